@@ -29,8 +29,8 @@ struct Url {
   std::optional<std::string> host;  // serialised host; "" is the empty host; none is null
   std::optional<uint16_t> port;     // none when absent or the scheme's default
   bool has_opaque_path = false;
-  std::string opaque_path;          // when has_opaque_path
-  std::vector<std::string> path;    // segments, when !has_opaque_path
+  std::string opaque_path;        // when has_opaque_path
+  std::vector<std::string> path;  // segments, when !has_opaque_path
   std::optional<std::string> query;
   std::optional<std::string> fragment;
 
@@ -38,8 +38,8 @@ struct Url {
 
   // The API getters of the standard.
   std::string href() const;
-  std::string protocol() const;  // scheme + ":"
-  std::string hostname() const;  // host or ""
+  std::string protocol() const;       // scheme + ":"
+  std::string hostname() const;       // host or ""
   std::string host_and_port() const;  // the "host" getter
   std::string port_text() const;      // "" or the decimal port
   std::string pathname() const;
@@ -66,6 +66,16 @@ std::optional<Url> parse(std::string_view input, std::string_view base);
 
 // The host parser on its own (for URL Pattern canonicalisation): the serialised host.
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
+
+// The percent-encode sets of the standard, each a superset of the one before it
+// (special-query and path both extend query).
+enum class EncodeSet { kC0Control, kFragment, kQuery, kSpecialQuery, kPath, kUserinfo, kComponent };
+
+// UTF-8 percent-encodes every byte of input that is in the set (invalid UTF-8 is first
+// replaced by U+FFFD, as the standard's UTF-8 decode does).
+std::string percent_encode(std::string_view input, EncodeSet set);
+// Percent-decodes bytes; a "%" not followed by two hex digits stays as it is.
+std::string percent_decode(std::string_view input);
 
 // Domain to ASCII with the standard's options (beStrict false); none on failure.
 std::optional<std::string> domain_to_ascii(std::string_view domain);
