@@ -24,3 +24,6 @@ std::string to_lower_full(std::string_view text);
 
 // The environment variable as Unicode text: none when absent or not valid UTF-8.
 std::optional<std::string> env_text(const char* name);
+
+// The text with each byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string lossy_utf8(std::string_view text);

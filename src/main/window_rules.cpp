@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-LogicalSize hold_size(const SizeLimits& limits, std::optional<double> width,
-                      std::optional<double> height) {
+WindowSize hold_size(const SizeLimits& limits, std::optional<double> width,
+                     std::optional<double> height) {
   return {
       std::clamp(width.value_or(limits.default_width), limits.least_width, limits.most_width),
       std::clamp(height.value_or(limits.default_height), limits.least_height, limits.most_height)};

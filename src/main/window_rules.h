@@ -12,14 +12,14 @@ struct SizeLimits {
 inline constexpr SizeLimits kWindowCtlSize{1280, 320, 7680, 800, 240, 4320};
 inline constexpr SizeLimits kExtraWindowSize{1280, 480, 7680, 800, 360, 4320};
 
-struct LogicalSize {
+struct WindowSize {
   double width;
   double height;
 };
 
 // A missing value takes the default; then each is held to its range.
-LogicalSize hold_size(const SizeLimits& limits, std::optional<double> width,
-                      std::optional<double> height);
+WindowSize hold_size(const SizeLimits& limits, std::optional<double> width,
+                     std::optional<double> height);
 
 inline constexpr const char* kDefaultExtraLabel = "zelto-game";
 

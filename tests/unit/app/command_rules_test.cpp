@@ -95,7 +95,7 @@ TEST(WindowRules, SizesTakeDefaultsThenHoldToTheirRange) {
       {&kExtraWindowSize, 1000, none, 1000, 800},
   };
   for (const Case& c : cases) {
-    const LogicalSize size = hold_size(*c.limits, c.width, c.height);
+    const WindowSize size = hold_size(*c.limits, c.width, c.height);
     EXPECT_EQ(size.width, c.expected_width);
     EXPECT_EQ(size.height, c.expected_height);
   }
