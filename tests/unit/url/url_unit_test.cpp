@@ -9,6 +9,22 @@
 
 namespace {
 
+// Shows control and non-ASCII bytes of a failing case readably.
+std::string escaped(const std::string& s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7f) {
+      out += char(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string origin_of(const char* input) {
   auto u = url::parse(input);
   return u ? u->origin().serialize() : "<parse failure>";
@@ -169,6 +185,58 @@ TEST(UrlHost, LongLabelsAreNotLimited) {
   const std::string idn = url::domain_to_ascii("\xC3\xA9" + label).value_or("");
   EXPECT_EQ(idn.rfind("xn--" + label + "-", 0), 0u) << idn;
   EXPECT_FALSE(url::domain_to_ascii(""));
+}
+
+TEST(UrlInput, TrimmingTabsAndIllFormedUtf8) {
+  struct Case {
+    std::string input;
+    const char* href;
+  } cases[] = {
+      {" \x01\x1fhttp://a.example/x \x7f\x20\x00", "http://a.example/x%20%7F"},
+      {std::string("\x00http://a.example/\x00", 19), "http://a.example/"},
+      {"ht\ttp://a.ex\nample/p\r/q", "http://a.example/p/q"},
+      // One U+FFFD per maximal ill-formed subpart, as the standard's UTF-8 decoder does.
+      {"http://a.example/\xFF", "http://a.example/%EF%BF%BD"},
+      {"http://a.example/\xE2\x82", "http://a.example/%EF%BF%BD"},
+      {"http://a.example/\xE2\x82x", "http://a.example/%EF%BF%BDx"},
+      {"http://a.example/\xF0\x80", "http://a.example/%EF%BF%BD%EF%BF%BD"},
+      {"http://a.example/\xED\xA0\x80", "http://a.example/%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+      {"http://a.example/\xC0\xAF", "http://a.example/%EF%BF%BD%EF%BF%BD"},
+      {"http://a.example/\xF0\x9F\x98\x80", "http://a.example/%F0%9F%98%80"},
+      {"sc:\xC3?\xA9#\xFF", "sc:%EF%BF%BD?%EF%BF%BD#%EF%BF%BD"},
+  };
+  for (const auto& c : cases) {
+    auto u = url::parse(c.input);
+    EXPECT_EQ(u ? u->href() : "<failure>", c.href) << escaped(c.input);
+  }
+  EXPECT_FALSE(url::parse("http://a\xFF.example/"));  // U+FFFD is no domain code point
+}
+
+TEST(UrlInput, PercentEncodeSets) {
+  const std::string sample = "\x01 \"#'<>?`{}^/:;=@[\\]|$%&+,~\xC3\xA9";
+  struct Case {
+    url::EncodeSet set;
+    const char* encoded;
+  } cases[] = {
+      {url::EncodeSet::kC0Control, "%01 \"#'<>?`{}^/:;=@[\\]|$%&+,~%C3%A9"},
+      {url::EncodeSet::kFragment, "%01%20%22#'%3C%3E?%60{}^/:;=@[\\]|$%&+,~%C3%A9"},
+      {url::EncodeSet::kQuery, "%01%20%22%23'%3C%3E?`{}^/:;=@[\\]|$%&+,~%C3%A9"},
+      {url::EncodeSet::kSpecialQuery, "%01%20%22%23%27%3C%3E?`{}^/:;=@[\\]|$%&+,~%C3%A9"},
+      {url::EncodeSet::kPath, "%01%20%22%23'%3C%3E%3F%60%7B%7D%5E/:;=@[\\]|$%&+,~%C3%A9"},
+      {url::EncodeSet::kUserinfo,
+       "%01%20%22%23'%3C%3E%3F%60%7B%7D%5E%2F%3A%3B%3D%40%5B%5C%5D%7C$%&+,~%C3%A9"},
+      {url::EncodeSet::kComponent,
+       "%01%20%22%23'%3C%3E%3F%60%7B%7D%5E%2F%3A%3B%3D%40%5B%5C%5D%7C%24%25%26%2B%2C~%C3%A9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(url::percent_encode(sample, c.set), c.encoded) << int(c.set);
+  }
+  EXPECT_EQ(url::percent_encode("a\xFF"
+                                "b",
+                                url::EncodeSet::kPath),
+            "a%EF%BF%BDb");
+  EXPECT_EQ(url::percent_decode("%41%4a%zz%4%"), "AJ%zz%4%");
+  EXPECT_EQ(url::percent_decode("%C3%A9%00"), std::string("\xC3\xA9\0", 3));
 }
 
 // Whatever bytes come in, parsing ends, and a URL that parsed parses again to itself.
