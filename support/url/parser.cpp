@@ -69,6 +69,14 @@ std::string_view preprocess(std::string_view input, bool trim, std::string& stor
   return storage;
 }
 
+// The end of the run of bytes from `from` that no state treats specially (a superset of
+// each state's delimiters, so a run never swallows one). Callers start past the byte at
+// hand, which their state has already judged, so every run makes progress.
+size_t plain_run_end(std::string_view input, size_t from, std::string_view stops) {
+  const size_t end = input.find_first_of(stops, from);
+  return end == std::string_view::npos ? input.size() : end;
+}
+
 }  // namespace
 
 bool starts_with_windows_drive_letter(std::string_view s) {
@@ -263,7 +271,9 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
           buffer.clear();
           state = State::kHost;
         } else {
-          buffer += static_cast<char>(c);
+          const size_t end = plain_run_end(input, pointer + 1, "@/?#\\");
+          buffer.append(input.substr(pointer, end - pointer));
+          pointer = static_cast<ptrdiff_t>(end) - 1;
         }
         break;
 
@@ -295,7 +305,9 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
         } else {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
-          buffer += static_cast<char>(c);
+          const size_t end = plain_run_end(input, pointer + 1, ":/?#\\[]");
+          buffer.append(input.substr(pointer, end - pointer));
+          pointer = static_cast<ptrdiff_t>(end) - 1;
         }
         break;
 
@@ -440,7 +452,9 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
             state = State::kFragment;
           }
         } else {
-          append_encoded(buffer, static_cast<char>(c), EncodeSet::kPath);
+          const size_t end = plain_run_end(input, pointer + 1, "/\\?#");
+          append_encoded(buffer, input.substr(pointer, end - pointer), EncodeSet::kPath);
+          pointer = static_cast<ptrdiff_t>(end) - 1;
         }
         break;
 
@@ -457,29 +471,32 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
               remaining_starts_with(pointer, '?') || remaining_starts_with(pointer, '#');
           url.opaque_path += before ? "%20" : " ";
         } else if (c != kEof) {
-          append_encoded(url.opaque_path, static_cast<char>(c), EncodeSet::kC0Control);
+          const size_t end = plain_run_end(input, pointer + 1, "?# ");
+          append_encoded(url.opaque_path, input.substr(pointer, end - pointer),
+                         EncodeSet::kC0Control);
+          pointer = static_cast<ptrdiff_t>(end) - 1;
         }
         break;
 
-      case State::kQuery:
-        if ((!has_override && c == '#') || c == kEof) {
-          if (!url.query) url.query.emplace();
-          append_encoded(*url.query, buffer,
-                         special ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
-          buffer.clear();
-          if (c == '#') {
-            url.fragment = "";
-            state = State::kFragment;
-          }
-        } else {
-          buffer += static_cast<char>(c);
+      case State::kQuery: {
+        // The whole query up to "#" (or the end) at once: no other byte matters here.
+        const size_t end = has_override ? input.size() : plain_run_end(input, pointer, "#");
+        if (!url.query) url.query.emplace();
+        append_encoded(*url.query, input.substr(pointer, end - pointer),
+                       special ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+        pointer = static_cast<ptrdiff_t>(end);
+        if (pointer < n) {
+          url.fragment = "";
+          state = State::kFragment;
         }
         break;
+      }
 
       case State::kFragment:
         if (c != kEof) {
           if (!url.fragment) url.fragment.emplace();
-          append_encoded(*url.fragment, static_cast<char>(c), EncodeSet::kFragment);
+          append_encoded(*url.fragment, input.substr(pointer), EncodeSet::kFragment);
+          pointer = n;
         }
         break;
     }
@@ -493,8 +510,8 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
 namespace url {
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  Url url;
-  if (!detail::basic_parse(input, base, url, detail::State::kNone)) return std::nullopt;
+  std::optional<Url> url(std::in_place);
+  if (!detail::basic_parse(input, base, *url, detail::State::kNone)) url.reset();
   return url;
 }
 

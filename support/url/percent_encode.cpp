@@ -47,16 +47,17 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
 
 void append_encoded(std::string& out, std::string_view input, EncodeSet set) {
   const uint8_t b = bit(set);
-  for (char ch : input) {
-    const auto c = static_cast<unsigned char>(ch);
+  size_t start = 0;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input[i]);
     if (kTable[c] & b) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
+      out.append(input.data() + start, i - start);
+      const char escape[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+      out.append(escape, 3);
+      start = i + 1;
     }
   }
+  out.append(input.data() + start, input.size() - start);
 }
 
 namespace {

@@ -212,6 +212,23 @@ TEST(UrlInput, TrimmingTabsAndIllFormedUtf8) {
   EXPECT_FALSE(url::parse("http://a\xFF.example/"));  // U+FFFD is no domain code point
 }
 
+// A backslash delimits only in special URLs; elsewhere it is content of its part.
+TEST(UrlInput, BackslashByScheme) {
+  struct Case {
+    const char* input;
+    const char* href;
+  } cases[] = {
+      {"sc://a\\b@c/d\\e?f\\g#h\\i", "sc://a%5Cb@c/d\\e?f\\g#h\\i"},
+      {"http://a\\b@c/d\\e?f\\g", "http://a/b@c/d/e?f\\g"},
+      {"sc:a\\b c?d", "sc:a\\b c?d"},
+      {"file:\\\\host\\C|\\x", "file://host/C:/x"},
+  };
+  for (const auto& c : cases) {
+    auto u = url::parse(c.input);
+    EXPECT_EQ(u ? u->href() : "<failure>", c.href) << c.input;
+  }
+}
+
 TEST(UrlInput, PercentEncodeSets) {
   const std::string sample = "\x01 \"#'<>?`{}^/:;=@[\\]|$%&+,~\xC3\xA9";
   struct Case {
