@@ -120,6 +120,7 @@ struct CompiledComponent {
   std::string pattern_string;
   std::vector<std::string> group_names;
   Program program;
+  bool full_wildcard_only = false;  // the pattern "*": test() then skips the matcher
 };
 support::Result<CompiledComponent, CompileError> compile_component(const std::string& input,
                                                                    const EncodingCallback& encode,

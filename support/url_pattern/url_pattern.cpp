@@ -23,6 +23,10 @@ support::Result<CompiledComponent, CompileError> compile_component(const std::st
   }
   component.pattern_string = generate_pattern_string(*parts, options);
   component.program = build_program(*parts, options);
+  component.full_wildcard_only = parts->size() == 1 &&
+                                 (*parts)[0].type == PartType::full_wildcard &&
+                                 (*parts)[0].modifier == Modifier::none &&
+                                 (*parts)[0].prefix.empty() && (*parts)[0].suffix.empty();
   return component;
 }
 
@@ -145,8 +149,17 @@ const std::string& pattern_text(const UrlPattern& pattern, Component component) 
   return pattern.components[static_cast<std::size_t>(component)].pattern_string;
 }
 
-std::optional<Match> exec(const UrlPattern& pattern, std::string_view url_text,
-                          std::optional<std::string_view> base_text) {
+namespace {
+
+// What ".*" cannot take: LF, CR, U+2028 and U+2029.
+bool has_line_terminator(std::string_view s) {
+  return s.find_first_of("\n\r") != std::string_view::npos ||
+         s.find("\xE2\x80\xA8") != std::string_view::npos ||
+         s.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
+std::optional<std::array<std::string, kComponentCount>> url_values(
+    std::string_view url_text, std::optional<std::string_view> base_text) {
   std::optional<url::Url> base;
   if (base_text) {
     base = url::parse(*base_text);
@@ -154,7 +167,7 @@ std::optional<Match> exec(const UrlPattern& pattern, std::string_view url_text,
   }
   auto parsed = url::parse(url_text, base ? &*base : nullptr);
   if (!parsed) return std::nullopt;
-  std::array<std::string, kComponentCount> values = {
+  return std::array<std::string, kComponentCount>{
       parsed->scheme,
       parsed->username,
       parsed->password,
@@ -163,7 +176,15 @@ std::optional<Match> exec(const UrlPattern& pattern, std::string_view url_text,
       parsed->pathname(),
       parsed->query.value_or(""),
       parsed->fragment.value_or("")};
-  return match_values(pattern, values);
+}
+
+}  // namespace
+
+std::optional<Match> exec(const UrlPattern& pattern, std::string_view url_text,
+                          std::optional<std::string_view> base_text) {
+  auto values = url_values(url_text, base_text);
+  if (!values) return std::nullopt;
+  return match_values(pattern, *values);
 }
 
 std::optional<Match> exec(const UrlPattern& pattern, const Init& input) {
@@ -175,8 +196,18 @@ std::optional<Match> exec(const UrlPattern& pattern, const Init& input) {
   return match_values(pattern, values);
 }
 
+// The access rule asks this on every call: no groups are built.
 bool test(const UrlPattern& pattern, std::string_view url_text) {
-  return exec(pattern, url_text).has_value();
+  auto values = url_values(url_text, std::nullopt);
+  if (!values) return false;
+  for (std::size_t i = 0; i < kComponentCount; ++i) {
+    const CompiledComponent& component = pattern.components[i];
+    bool matched = component.full_wildcard_only
+                       ? !has_line_terminator((*values)[i])
+                       : run_program(component.program, to_text((*values)[i])).has_value();
+    if (!matched) return false;
+  }
+  return true;
 }
 
 }  // namespace url_pattern

@@ -135,6 +135,10 @@ std::string check(const json& entry, const url_pattern::UrlPattern& pattern) {
     return why.str();
   }
   auto match = run_exec(pattern, inputs);
+  // test() has its own quicker road; it must agree with exec().
+  if (inputs.size() == 1 && inputs[0].is_string() &&
+      url_pattern::test(pattern, inputs[0].get<std::string>()) != match.has_value())
+    why << " test() disagrees with exec()";
   if (expected.is_null()) {
     if (match) why << " matched, want no match";
     return why.str();

@@ -49,9 +49,13 @@ TEST(UrlPatternOrigins, WidenedCapabilityPatterns) {
       {any_sub, "not a url", false},
   };
   for (const Case& c : cases) {
-    auto pattern = url_pattern::compile(c.pattern);
-    ASSERT_TRUE(pattern) << c.pattern;
-    EXPECT_EQ(url_pattern::test(*pattern, c.url), c.matches) << c.pattern << " against " << c.url;
+    // The origin alone leaves path, query and fragment as wildcards just as "/*" does.
+    const std::string origin_only = c.pattern.substr(0, c.pattern.size() - 2);
+    for (const std::string& source : {c.pattern, origin_only}) {
+      auto pattern = url_pattern::compile(source);
+      ASSERT_TRUE(pattern) << source;
+      EXPECT_EQ(url_pattern::test(*pattern, c.url), c.matches) << source << " against " << c.url;
+    }
   }
 }
 
