@@ -127,6 +127,19 @@ struct Parser {
     component_start = token_index;
     token_increment = 0;
   }
+  // "/" starts the path, "?" the search, "#" the hash.
+  void leave_authority() {
+    if (is_pathname_start())
+      change_state(State::pathname, 0);
+    else
+      leave_pathname();
+  }
+  void leave_pathname() {
+    if (is_search_prefix())
+      change_state(State::search, 1);
+    else if (is_hash_prefix())
+      change_state(State::hash, 1);
+  }
   support::Status<CompileError> compute_protocol_matches_special_scheme() {
     auto protocol =
         compile_component(make_component_string(), canonicalize_protocol, default_options());
@@ -219,26 +232,14 @@ support::Result<Init, CompileError> parse_constructor_string(const Text& input) 
           --p.ipv6_bracket_depth;
         else if (p.is_port_prefix() && p.ipv6_bracket_depth == 0)
           p.change_state(S::port, 1);
-        else if (p.is_pathname_start())
-          p.change_state(S::pathname, 0);
-        else if (p.is_search_prefix())
-          p.change_state(S::search, 1);
-        else if (p.is_hash_prefix())
-          p.change_state(S::hash, 1);
+        else
+          p.leave_authority();
         break;
       case S::port:
-        if (p.is_pathname_start())
-          p.change_state(S::pathname, 0);
-        else if (p.is_search_prefix())
-          p.change_state(S::search, 1);
-        else if (p.is_hash_prefix())
-          p.change_state(S::hash, 1);
+        p.leave_authority();
         break;
       case S::pathname:
-        if (p.is_search_prefix())
-          p.change_state(S::search, 1);
-        else if (p.is_hash_prefix())
-          p.change_state(S::hash, 1);
+        p.leave_pathname();
         break;
       case S::search:
         if (p.is_hash_prefix()) p.change_state(S::hash, 1);
