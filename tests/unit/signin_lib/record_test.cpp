@@ -40,14 +40,16 @@ TEST(RecordReader, AcceptsTheGrammarItShould) {
       {"[1,\"u-1\",\"" + kToken + "\"]", 0},
       {"[1,\"u-1\",\"" + kToken + "\",42]", 42},
   };
-  for (const Case& c : cases) {
+  // Failures name the row, never the text: it holds a token.
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
     auto record = parse_shared_record(c.text);
-    ASSERT_TRUE(record) << c.text;
+    ASSERT_TRUE(record) << "row " << row;
     EXPECT_EQ(record->v, 1);
     EXPECT_EQ(record->user_id, "u-1");
     EXPECT_EQ(record->updated_at, c.updated_at);
   }
-  EXPECT_EQ(parse_shared_record(cases[6].text)->refresh_token, "abc/defghijklmnop");
+  EXPECT_TRUE(parse_shared_record(cases[6].text)->refresh_token == "abc/defghijklmnop");
 }
 
 TEST(RecordReader, RefusesEverythingElse) {
@@ -100,7 +102,8 @@ TEST(RecordReader, RefusesEverythingElse) {
       "[]",
       "{}",
   };
-  for (const std::string& text : cases) EXPECT_FALSE(parse_shared_record(text)) << text;
+  for (size_t row = 0; row < std::size(cases); ++row)
+    EXPECT_FALSE(parse_shared_record(cases[row])) << "row " << row;
 }
 
 TEST(RecordRules, LengthsAndAlphabets) {
@@ -149,15 +152,15 @@ TEST(RecordJson, CompactInFieldOrder) {
   SharedRecord record = *made;
   record.updated_at = 0;
   std::string text = shared_record_json(record);
-  EXPECT_EQ(text,
-            "{\"v\":1,\"user_id\":\"u_1\",\"refresh_token\":\"" + kToken + "\",\"updated_at\":0}");
+  EXPECT_TRUE(text == "{\"v\":1,\"user_id\":\"u_1\",\"refresh_token\":\"" + kToken +
+                          "\",\"updated_at\":0}");
   EXPECT_EQ(text.find(' '), std::string::npos);
   record.updated_at = -42;
   EXPECT_TRUE(shared_record_json(record).ends_with(",\"updated_at\":-42}"));
   auto back = parse_shared_record(shared_record_json(record));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->updated_at, -42);
-  EXPECT_EQ(back->refresh_token, kToken);
+  EXPECT_TRUE(back->refresh_token == kToken);
 }
 
 TEST(VaultEntry, FourAttributesAndTheLabel) {
