@@ -97,10 +97,15 @@ class Continuation {
 
 using Capture = std::optional<std::pair<std::size_t, std::size_t>>;
 
+// Each repetition of a group takes a few stack frames: past this many nested ones the match
+// fails (no match) instead of exhausting the stack.
+constexpr int kMaxRepeatDepth = 1000;
+
 struct Matcher {
   const Text& input;
   bool ignore_case;
   std::vector<Capture> captures;
+  int depth = 0;
 
   bool same(char32_t a, char32_t b) const { return a == b || (ignore_case && fold(a) == fold(b)); }
 
@@ -165,6 +170,12 @@ struct Matcher {
   // iteration beyond the minimum that matches the empty string fails.
   bool repeat_from(const Node& n, int min, int max, std::size_t x, Continuation c) {
     if (max == 0) return c(x);
+    if (depth >= kMaxRepeatDepth) return false;
+    struct Nested {
+      int& depth;
+      explicit Nested(int& d) : depth(++d) {}
+      ~Nested() { --depth; }
+    } nested(depth);
     auto again = [&](std::size_t y) {
       if (min == 0 && y == x) return false;
       return repeat_from(n, min == 0 ? 0 : min - 1, max < 0 ? -1 : max - 1, y, c);
@@ -203,10 +214,13 @@ Program build_program(const std::vector<Part>& parts, const ParseOptions& option
         body.push_back(capture(index, {wildcard(part, options)}));
         quantify(program.sequence, std::move(body), part.modifier, index, 1);
       } else {
-        // "((?:w)*)": one group around the whole run.
-        std::vector<Node> run;
-        quantify(run, {wildcard(part, options)}, part.modifier, 0, 0);
-        program.sequence.push_back(capture(index, std::move(run)));
+        // "((?:w)*)": one group around the whole run. A repeated wildcard with nothing
+        // between its iterations ends at the same places, tried in the same order, as one
+        // greedy run of its characters, and takes no stack per character that way.
+        Node run = wildcard(part, options);
+        run.min = part.modifier == Modifier::one_or_more ? run.min : 0;
+        run.greedy = true;
+        program.sequence.push_back(capture(index, {std::move(run)}));
       }
       continue;
     }

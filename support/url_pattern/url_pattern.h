@@ -77,7 +77,8 @@ struct Match {
 };
 
 // Matches a URL text, resolved against base when given; none when either does not parse or
-// any component does not match.
+// any component does not match. A match that would need more than 1000 nested repetitions
+// of a group with a prefix or suffix ("{/:segment}*" over 1000 segments) counts as none.
 std::optional<Match> exec(const UrlPattern& pattern, std::string_view url,
                           std::optional<std::string_view> base = std::nullopt);
 // Matches a component dictionary; none when it does not canonicalise or does not match.

@@ -112,3 +112,36 @@ TEST(UrlPatternApi, FailuresSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string segments(int count) {
+  std::string path;
+  for (int i = 0; i < count; ++i) path += "/s";
+  return path;
+}
+
+TEST(UrlPatternApi, LongInputsDoNotExhaustTheStack) {
+  // A repeated wildcard with nothing between iterations runs as one loop: any length.
+  url_pattern::Init search;
+  search[Component::search] = ":q*";
+  auto run = url_pattern::compile_init(search);
+  ASSERT_TRUE(run);
+  std::string long_query(200000, 'q');
+  auto match = url_pattern::exec(**run, "https://" + kApp + "/?" + long_query);
+  ASSERT_TRUE(match);
+  EXPECT_EQ((*match)[Component::search].groups[0].second, long_query);
+
+  // A repeated group with a prefix recurses per iteration: a modest path matches, and one
+  // past the nesting limit is refused rather than crashing.
+  url_pattern::Init path;
+  path[Component::pathname] = "{/:seg}*";
+  auto repeated = url_pattern::compile_init(path);
+  ASSERT_TRUE(repeated);
+  auto modest = url_pattern::exec(**repeated, "https://" + kApp + segments(200));
+  ASSERT_TRUE(modest);
+  EXPECT_EQ((*modest)[Component::pathname].groups[0].second, segments(200).substr(1));
+  EXPECT_FALSE(url_pattern::exec(**repeated, "https://" + kApp + segments(50000)));
+}
+
+}  // namespace
