@@ -30,6 +30,13 @@ bool includes_credentials(const Url& url) {
   return !url.username.empty() || !url.password.empty();
 }
 
+void copy_authority(Url& url, const Url& base) {
+  url.username = base.username;
+  url.password = base.password;
+  url.host = base.host;
+  url.port = base.port;
+}
+
 void shorten_path(Url& url) {
   if (url.scheme == "file" && url.path.size() == 1 &&
       is_normalized_windows_drive_letter(url.path[0])) {
@@ -98,6 +105,19 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
     return pointer + 1 < n && input[pointer + 1] == ch;
   };
   bool special = url.is_special();
+  // "?" starts the query and "#" the fragment, in every state that hands over to them.
+  auto enter_query_or_fragment = [&](int c) {
+    if (c == '?') {
+      url.query = "";
+      state = State::kQuery;
+    } else if (c == '#') {
+      url.fragment = "";
+      state = State::kFragment;
+    } else {
+      return false;
+    }
+    return true;
+  };
 
   for (ptrdiff_t pointer = 0;; ++pointer) {
     const int c = pointer < n ? static_cast<unsigned char>(input[pointer]) : kEof;
@@ -200,19 +220,10 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
         if (c == '/' || (special && c == '\\')) {
           state = State::kRelativeSlash;
         } else {
-          url.username = base->username;
-          url.password = base->password;
-          url.host = base->host;
-          url.port = base->port;
+          copy_authority(url, *base);
           url.path = base->path;
           url.query = base->query;
-          if (c == '?') {
-            url.query = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment = "";
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (!enter_query_or_fragment(c) && c != kEof) {
             url.query.reset();
             shorten_path(url);
             state = State::kPath;
@@ -227,10 +238,7 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
         } else if (c == '/') {
           state = State::kAuthority;
         } else {
-          url.username = base->username;
-          url.password = base->password;
-          url.host = base->host;
-          url.port = base->port;
+          copy_authority(url, *base);
           state = State::kPath;
           --pointer;
         }
@@ -348,13 +356,7 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
           url.host = base->host;
           url.path = base->path;
           url.query = base->query;
-          if (c == '?') {
-            url.query = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment = "";
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (!enter_query_or_fragment(c) && c != kEof) {
             url.query.reset();
             if (!starts_with_windows_drive_letter(input.substr(pointer))) {
               shorten_path(url);
@@ -414,17 +416,13 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
         if (special) {
           state = State::kPath;
           if (c != '/' && c != '\\') --pointer;
-        } else if (!has_override && c == '?') {
-          url.query = "";
-          state = State::kQuery;
-        } else if (!has_override && c == '#') {
-          url.fragment = "";
-          state = State::kFragment;
-        } else if (c != kEof) {
-          state = State::kPath;
-          if (c != '/') --pointer;
-        } else if (has_override && !url.host) {
-          url.path.emplace_back();
+        } else if (has_override || !enter_query_or_fragment(c)) {
+          if (c != kEof) {
+            state = State::kPath;
+            if (c != '/') --pointer;
+          } else if (has_override && !url.host) {
+            url.path.emplace_back();
+          }
         }
         break;
 
@@ -444,13 +442,7 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
             url.path.push_back(std::move(buffer));
           }
           buffer.clear();
-          if (c == '?') {
-            url.query = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment = "";
-            state = State::kFragment;
-          }
+          enter_query_or_fragment(c);
         } else {
           const size_t end = plain_run_end(input, pointer + 1, "/\\?#");
           append_encoded(buffer, input.substr(pointer, end - pointer), EncodeSet::kPath);
@@ -459,18 +451,13 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url, State st
         break;
 
       case State::kOpaquePath:
-        if (c == '?') {
-          url.query = "";
-          state = State::kQuery;
-        } else if (c == '#') {
-          url.fragment = "";
-          state = State::kFragment;
-        } else if (c == ' ') {
+        if (enter_query_or_fragment(c) || c == kEof) break;
+        if (c == ' ') {
           // A space before "?" or "#" is encoded so that the path does not end in one.
           const bool before =
               remaining_starts_with(pointer, '?') || remaining_starts_with(pointer, '#');
           url.opaque_path += before ? "%20" : " ";
-        } else if (c != kEof) {
+        } else {
           const size_t end = plain_run_end(input, pointer + 1, "?# ");
           append_encoded(url.opaque_path, input.substr(pointer, end - pointer),
                          EncodeSet::kC0Control);
