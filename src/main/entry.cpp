@@ -1,6 +1,5 @@
-#include <cstdio>
+#include "src/main/run_shell.h"
 
 int main() {
-  std::puts("zelto-ambrel: the window comes with the framework");
-  return 0;
+  run_shell();
 }
