@@ -30,7 +30,9 @@ std::string_view last_part(std::string_view path) {
   return path.substr(start, end + 1 - start);
 }
 
-std::string from_glib(const char* dir) { return dir ? std::string(dir) : std::string(); }
+std::string from_glib(const char* dir) {
+  return dir ? std::string(dir) : std::string();
+}
 
 std::string executable_dir() {
   char buffer[PATH_MAX];
@@ -41,7 +43,9 @@ std::string executable_dir() {
 
 }  // namespace
 
-bool is_absolute(std::string_view path) { return !path.empty() && path[0] == '/'; }
+bool is_absolute(std::string_view path) {
+  return !path.empty() && path[0] == '/';
+}
 
 std::string normalize(std::string_view path) {
   if (path.empty()) return ".";
@@ -122,28 +126,50 @@ std::string basename(std::string_view path, std::string_view suffix) {
 support::Result<std::string> base_directory(std::string_view name, std::string_view identifier) {
   const std::string app = "/" + std::string(identifier);
   std::string dir;
-  if (name == "audio") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_MUSIC));
-  else if (name == "cache") dir = g_get_user_cache_dir();
-  else if (name == "config") dir = g_get_user_config_dir();
-  else if (name == "data" || name == "local_data") dir = g_get_user_data_dir();
-  else if (name == "desktop") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP));
-  else if (name == "document") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS));
-  else if (name == "download") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
-  else if (name == "picture") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_PICTURES));
-  else if (name == "public") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_PUBLIC_SHARE));
-  else if (name == "template") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_TEMPLATES));
-  else if (name == "video") dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS));
-  else if (name == "home") dir = g_get_home_dir();
-  else if (name == "temp") dir = g_get_tmp_dir();
-  else if (name == "runtime") dir = from_glib(g_getenv("XDG_RUNTIME_DIR"));
-  else if (name == "font") dir = std::string(g_get_user_data_dir()) + "/fonts";
-  else if (name == "executable" || name == "resource") dir = executable_dir();
-  else if (name == "app_config") dir = g_get_user_config_dir() + app;
-  else if (name == "app_data" || name == "app_local_data") dir = g_get_user_data_dir() + app;
-  else if (name == "app_cache") dir = g_get_user_cache_dir() + app;
-  else if (name == "app_log") dir = g_get_user_data_dir() + app + "/logs";
-  else return support::fail("unknown base directory `" + std::string(name) + "`");
-  if (dir.empty()) return support::fail("the " + std::string(name) + " directory is not defined here");
+  if (name == "audio")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_MUSIC));
+  else if (name == "cache")
+    dir = g_get_user_cache_dir();
+  else if (name == "config")
+    dir = g_get_user_config_dir();
+  else if (name == "data" || name == "local_data")
+    dir = g_get_user_data_dir();
+  else if (name == "desktop")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP));
+  else if (name == "document")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS));
+  else if (name == "download")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
+  else if (name == "picture")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_PICTURES));
+  else if (name == "public")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_PUBLIC_SHARE));
+  else if (name == "template")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_TEMPLATES));
+  else if (name == "video")
+    dir = from_glib(g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS));
+  else if (name == "home")
+    dir = g_get_home_dir();
+  else if (name == "temp")
+    dir = g_get_tmp_dir();
+  else if (name == "runtime")
+    dir = from_glib(g_getenv("XDG_RUNTIME_DIR"));
+  else if (name == "font")
+    dir = std::string(g_get_user_data_dir()) + "/fonts";
+  else if (name == "executable" || name == "resource")
+    dir = executable_dir();
+  else if (name == "app_config")
+    dir = g_get_user_config_dir() + app;
+  else if (name == "app_data" || name == "app_local_data")
+    dir = g_get_user_data_dir() + app;
+  else if (name == "app_cache")
+    dir = g_get_user_cache_dir() + app;
+  else if (name == "app_log")
+    dir = g_get_user_data_dir() + app + "/logs";
+  else
+    return support::fail("unknown base directory `" + std::string(name) + "`");
+  if (dir.empty())
+    return support::fail("the " + std::string(name) + " directory is not defined here");
   return dir;
 }
 

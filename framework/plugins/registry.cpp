@@ -5,7 +5,7 @@ namespace shell {
 std::span<const BuiltinPlugin> builtin_plugins() {
   // image, menu and tray are not provided: their commands end as not found.
   static const BuiltinPlugin plugins[] = {
-      kEventPlugin,
+      kEventPlugin, kAppPlugin, kWindowPlugin, kWebviewPlugin, kPathPlugin, kResourcesPlugin,
   };
   return plugins;
 }

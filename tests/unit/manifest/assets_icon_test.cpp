@@ -29,14 +29,8 @@ TEST(PageAssets, IndexIsTheStubPage) {
 }
 
 TEST(PageAssets, OnlyTheExactKeyMatches) {
-  const char* misses[] = {"/",
-                          "",
-                          "index.html",
-                          "/index.htm",
-                          "/INDEX.HTML",
-                          "/index.html/",
-                          "/index.html.html",
-                          "/index.html\0"};
+  const char* misses[] = {
+      "/", "", "index.html", "/index.htm", "/INDEX.HTML", "/index.html/", "/index.html.html"};
   for (const char* path : misses) {
     EXPECT_FALSE(manifest::asset_get(path).has_value()) << '"' << path << '"';
   }
