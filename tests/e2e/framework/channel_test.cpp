@@ -1,0 +1,170 @@
+// The command channel from a real page over https: answers, errors, bytes, refusals, the
+// fallback carrier, the invoke key, size limits and many calls at once.
+#include <regex>
+
+#include "tests/e2e/framework/harness.h"
+
+namespace {
+
+using framework_e2e::open_session;
+
+TEST(Channel, AnswersRejectsAndCarriesBytes) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
+    return {
+      json: await settle(invoke('echo', {text: 'سلام "q"', n: 1.5, list: [null, true]})),
+      none: await settle(invoke('echo')),
+      fail: await settle(invoke('fail', {})),
+      bytes: await settle(invoke('echo', new Uint8Array([0, 255, 7, 128]))),
+      buffer: await settle(invoke('echo', new Uint8Array([9, 8]).buffer)),
+      refused: await settle(invoke('not_granted', {})),
+      unhandled: await settle(invoke('unhandled', {})),
+      no_plugin: await settle(invoke('plugin:image|new', {})),
+      no_such_plugin: await settle(invoke('plugin:nosuch|cmd', {})),
+      plugin_refused: await settle(invoke('plugin:window|close', {})),
+      name_with_slash: await settle(invoke('echo/../x', {})),
+    };
+  )js");
+  EXPECT_EQ(got["json"]["ok"]["json"],
+            nlohmann::json::parse(R"({"text":"سلام \"q\"","n":1.5,"list":[null,true]})"));
+  EXPECT_EQ(got["none"]["ok"]["json"], nlohmann::json::object());
+  EXPECT_EQ(got["fail"]["err"], "the test command failed");
+  EXPECT_EQ(got["bytes"]["ok"]["bytes"], nlohmann::json::parse("[0,255,7,128]"));
+  EXPECT_EQ(got["buffer"]["ok"]["bytes"], nlohmann::json::parse("[9,8]"));
+  EXPECT_EQ(got["refused"]["err"], "Command not_granted not allowed by ACL");
+  EXPECT_EQ(got["unhandled"]["err"], "Command unhandled not found");
+  EXPECT_EQ(got["no_plugin"]["err"], "Command new not found");
+  EXPECT_EQ(got["no_such_plugin"]["err"], "Command cmd not found");
+  EXPECT_EQ(got["plugin_refused"]["err"], "Command plugin:window|close not allowed by ACL");
+  EXPECT_EQ(got["name_with_slash"]["err"], "Command echo/../x not allowed by ACL");
+}
+
+TEST(Channel, InlineCommandsRunOnTheMainThreadAndTasksOnAWorker) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    return [await invoke('inline_thread'), await invoke('task_thread')];
+  )js");
+  EXPECT_EQ(got, nlohmann::json::parse(R"([{"main":true},{"main":false}])"));
+}
+
+TEST(Channel, ScriptMessageCarrierAnswersWhenTheFetchFails) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    await invoke('block_fetch');
+    let direct;
+    try { await fetch('shell-ipc://localhost/echo', {method: 'POST', body: '{}'}); direct = 'answered'; }
+    catch (e) { direct = 'rejected'; }
+    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
+    return {
+      direct,
+      json: await settle(invoke('echo', {a: [1, 'b']})),
+      bytes: await settle(invoke('echo', new Uint8Array([1, 2, 250]))),
+      fail: await settle(invoke('fail')),
+      refused: await settle(invoke('not_granted')),
+      task: await settle(invoke('task_thread')),
+    };
+  )js");
+  EXPECT_EQ(got["direct"], "rejected");
+  EXPECT_EQ(got["json"]["ok"]["json"], nlohmann::json::parse(R"({"a":[1,"b"]})"));
+  EXPECT_EQ(got["bytes"]["ok"]["bytes"], nlohmann::json::parse("[1,2,250]"));
+  EXPECT_EQ(got["fail"]["err"], "the test command failed");
+  EXPECT_EQ(got["refused"]["err"], "Command not_granted not allowed by ACL");
+  EXPECT_EQ(got["task"]["ok"], nlohmann::json::parse(R"({"main":false})"));
+}
+
+TEST(Channel, WrongKeyRunsNothingAnswersNothingAndSaysSoOnceWithoutKeys) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  const std::string wrong = "0123456789abcdef0123456789abcdef";
+  auto got = s->js("main", R"js(
+    const state = {fetch: 'pending', message: 'pending'};
+    fetch('shell-ipc://localhost/report', {method: 'POST', body: '{"via":"fetch"}',
+          headers: {'Content-Type': 'application/json', 'Shell-Invoke-Key': ')js" +
+                               wrong + R"js('}})
+      .then(() => state.fetch = 'answered', () => state.fetch = 'rejected');
+    window.webkit.messageHandlers.shellIpc.postMessage(
+        {cmd: 'report', key: ')js" +
+                               wrong + R"js(', json: '{"via":"message"}'})
+      .then(() => state.message = 'answered', () => state.message = 'rejected');
+    await new Promise((r) => setTimeout(r, 2000));
+    return {state, ipc_global: typeof window.__SHELL_IPC__};
+  )js");
+  EXPECT_EQ(got["state"]["fetch"], "pending");
+  EXPECT_EQ(got["state"]["message"], "pending");
+  EXPECT_EQ(got["ipc_global"], "undefined");
+  std::string err = s->app->stderr_text();
+  size_t lines = 0;
+  for (const auto& line : s->app->stderr_lines()) {
+    if (line == "command channel: invoke key did not match; request dropped") ++lines;
+  }
+  EXPECT_EQ(lines, 2u) << err;
+  EXPECT_EQ(err.find(wrong), std::string::npos);
+  EXPECT_FALSE(std::regex_search(err, std::regex("[0-9a-f]{32}"))) << "a key-like text on stderr";
+  EXPECT_EQ(s->app->stdout_text().find("REPORT"), std::string::npos) << "the command ran";
+}
+
+TEST(Channel, RequestsWithoutOriginAreRefusedWith403BeforeAnythingRuns) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  // A frame navigation is a GET without an Origin header.
+  s->js("main", R"js(
+    const frame = document.createElement('iframe');
+    frame.src = 'shell-ipc://localhost/report';
+    document.body.appendChild(frame);
+    await new Promise((r) => setTimeout(r, 1000));
+    return null;
+  )js");
+  auto line = s->app->wait_for_stdout_line("RESOURCE ", std::chrono::seconds(10));
+  ASSERT_TRUE(line.ok()) << s->app->stdout_text();
+  EXPECT_EQ(*line, "RESOURCE 403 shell-ipc://localhost/report");
+  EXPECT_EQ(s->app->stdout_text().find("REPORT"), std::string::npos);
+}
+
+TEST(Channel, BodiesOver64MiBAreRefusedAndBadBodiesGetClearErrors) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
+    const limit = 64 * 1024 * 1024;
+    let deep = [];
+    for (let i = 0; i < 1000; i++) deep = [deep];
+    return {
+      at_limit: await settle(invoke('byte_size', new Uint8Array(limit))),
+      over: await settle(invoke('byte_size', new Uint8Array(limit + 1))),
+      deep: await settle(invoke('echo', {deep})),
+      after: await settle(invoke('echo', {still: 'working'})),
+    };
+  )js",
+                   std::chrono::seconds(120));
+  EXPECT_EQ(got["at_limit"]["ok"], 64 * 1024 * 1024);
+  EXPECT_EQ(got["over"]["err"], "request body too large");
+  EXPECT_EQ(got["deep"]["err"], "the request body is nested more than 512 levels deep");
+  EXPECT_EQ(got["after"]["ok"]["json"], nlohmann::json::parse(R"({"still":"working"})"));
+}
+
+TEST(Channel, TenThousandConcurrentInvokesAreEachAnsweredOnce) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    const calls = [];
+    for (let i = 0; i < 10000; i++) calls.push(invoke('count', {id: i}));
+    const answers = await Promise.all(calls);
+    let wrong = 0;
+    answers.forEach((v, i) => { if (v !== i) wrong++; });
+    return {wrong, total: await invoke('count_total')};
+  )js",
+                   std::chrono::seconds(180));
+  EXPECT_EQ(got["wrong"], 0);
+  EXPECT_EQ(got["total"], 10000);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// What pages see of the framework: the page API in top frames only, events, local pages, and
+// windows built from workers.
+#include "tests/e2e/framework/harness.h"
+
+namespace {
+
+using framework_e2e::kHost;
+using framework_e2e::open_session;
+
+TEST(PageApi, PresentInTheTopFrameBeforePageScriptsAndAbsentInFrames) {
+  auto s = open_session(
+      "<script>window.__early = {api: typeof window.__SHELL__, "
+      "invoke: typeof (window.__SHELL__ && window.__SHELL__.core.invoke), "
+      "init: window.__TEST_INIT};</script>"
+      "<iframe id=\"same\" src=\"/t/frame\"></iframe>");
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const frame = document.getElementById('same');
+    if (!frame.contentDocument || frame.contentDocument.readyState !== 'complete')
+      await new Promise((r) => frame.addEventListener('load', r, {once: true}));
+    return {
+      early: window.__early,
+      frame_api: typeof frame.contentWindow.__SHELL__,
+      frame_ipc: typeof frame.contentWindow.__SHELL_IPC__,
+      frame_init: typeof frame.contentWindow.__TEST_INIT,
+      own_keys: Object.keys(window).filter((k) => k.indexOf('SHELL') >= 0),
+      modules: ['app', 'window', 'webview', 'path', 'resources', 'image', 'menu', 'tray', 'event']
+          .filter((m) => typeof window.__SHELL__[m] !== 'object'),
+      title_fn: typeof window.__SHELL__.window.title,
+    };
+  )js");
+  // The init script runs after the page API, so it sees the API too.
+  EXPECT_EQ(got["early"],
+            nlohmann::json::parse(R"({"api":"object","invoke":"function","init":"object"})"));
+  EXPECT_EQ(got["frame_api"], "undefined");
+  EXPECT_EQ(got["frame_ipc"], "undefined");
+  EXPECT_EQ(got["frame_init"], "undefined");
+  EXPECT_EQ(got["own_keys"], nlohmann::json::array());
+  EXPECT_EQ(got["modules"], nlohmann::json::array());
+  EXPECT_EQ(got["title_fn"], "function");
+}
+
+TEST(Events, NativeAndPageEmitsReachEveryListeningPage) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto opened = s->js("main",
+                      "return await window.__SHELL__.core.invoke('open_window', "
+                      "{label: 'second', url: '" +
+                          s->server->url(kHost, "/t/second") + "'});");
+  EXPECT_EQ(opened, "second");
+  const std::string listen = R"js(
+    window.__seen = [];
+    await window.__SHELL__.event.listen('test://ping', (e) => window.__seen.push(e.payload));
+    return true;
+  )js";
+  EXPECT_EQ(s->js("main", listen), true);
+  EXPECT_EQ(s->js("second", listen), true);
+  EXPECT_EQ(s->js("main",
+                  "return await window.__SHELL__.core.invoke('listen_native', "
+                  "{event: 'test://ping'}).then(() => true);"),
+            true);
+
+  s->js("main", R"js(
+    await window.__SHELL__.core.invoke('emit_native', {event: 'test://ping', payload: {n: 1}});
+    await window.__SHELL__.event.emit('test://ping', {n: 2});
+    await window.__SHELL__.event.emit('test://other', {n: 0});
+    await window.__SHELL__.event.emit_to('second', 'test://ping', {n: 3});
+    return null;
+  )js");
+  const std::string seen = R"js(
+    for (let i = 0; i < 50 && window.__seen.length < 3; i++) await new Promise((r) => setTimeout(r, 100));
+    return window.__seen;
+  )js";
+  EXPECT_EQ(s->js("second", seen), nlohmann::json::parse(R"([{"n":1},{"n":2},{"n":3}])"));
+  auto main_seen = s->js("main", seen);
+  EXPECT_EQ(main_seen, nlohmann::json::parse(R"([{"n":1},{"n":2}])"));
+  auto native = s->app->wait_for_stdout_line("NATIVE test://ping {\"n\":3}");
+  EXPECT_TRUE(native.ok()) << s->app->stdout_text();
+
+  // After unlisten the page gets nothing more.
+  auto after = s->js("main", R"js(
+    const stop = await window.__SHELL__.event.listen('test://late', () => window.__seen.push('late'));
+    await stop();
+    await window.__SHELL__.core.invoke('emit_native', {event: 'test://late', payload: null});
+    await new Promise((r) => setTimeout(r, 500));
+    return window.__seen.length;
+  )js");
+  EXPECT_EQ(after, 2);
+}
+
+TEST(LocalPages, ServedFromAssetsWithTheLookupFallbacks) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  struct Case {
+    const char* label;
+    const char* url;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"l-root", "shell://localhost/", "index"},
+      {"l-exact", "shell://localhost/sub.html", "sub"},
+      {"l-name", "shell://localhost/sub", "sub"},
+      {"l-folder", "shell://localhost/dir", "dir-index"},
+      {"l-missing", "shell://localhost/no/such/page", "index"},
+  };
+  for (const Case& c : cases) {
+    s->js("main",
+          std::string("return await window.__SHELL__.core.invoke('open_window', {label: '") +
+              c.label + "', url: '" + c.url + "'});");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto line = s->app->wait_for_stdout_line(std::string("\"href\":\"") + c.url + "\"");
+    ASSERT_TRUE(line.ok()) << s->app->stdout_text() << s->app->stderr_text();
+    EXPECT_NE(line->find(std::string("\"page\":\"") + c.page + "\""), std::string::npos) << *line;
+  }
+}
+
+TEST(Windows, BuiltAsAskedFromAnyThreadWithLabelsKeptUnique) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
+    return {
+      probe: await invoke('window_probe'),
+      url: await invoke('current_url'),
+      again: await settle(invoke('open_window', {label: 'main', url: location.href})),
+    };
+  )js");
+  EXPECT_EQ(got["probe"]["maximized"], true);
+  EXPECT_EQ(got["probe"]["has_icon"], true);
+  EXPECT_EQ(got["probe"]["title"], "framework test");
+  EXPECT_EQ(got["url"], s->server->url(kHost, "/t/main"));
+  EXPECT_EQ(got["again"]["err"], "a window with the label `main` already exists");
+
+  auto second = s->js("main",
+                      "return await window.__SHELL__.core.invoke('open_window', "
+                      "{label: 'second', url: '" +
+                          s->server->url(kHost, "/t/second") + "'});");
+  EXPECT_EQ(second, "second");
+  auto probe = s->js("second", "return await window.__SHELL__.core.invoke('window_probe');");
+  EXPECT_EQ(probe["maximized"], false);
+  EXPECT_EQ(probe["width"], 640);
+  EXPECT_EQ(probe["height"], 480);
+  EXPECT_EQ(probe["title"], "extra second");
+  auto focus = s->app->wait_for_stdout_line("FOCUS second 1");
+  EXPECT_TRUE(focus.ok()) << s->app->stdout_text();
+}
+
+TEST(Windows, TheProcessEndsWithTheRequestedCode) {
+  struct Case {
+    const char* code;
+    int status;
+  };
+  // Closing the last window ends with 0; an exit request with its own code.
+  const Case cases[] = {
+      {"window.__SHELL__.core.invoke('close_window')", 0},
+      {"window.__SHELL__.core.invoke('exit', {code: 3})", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto s = open_session();
+    ASSERT_TRUE(s);
+    (void)s->server->run_js("main", std::string(c.code) + "; return null;");
+    auto status = s->app->wait_for_exit(std::chrono::seconds(15));
+    ASSERT_TRUE(status.has_value()) << s->app->stderr_text();
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, c.status);
+  }
+}
+
+}  // namespace
