@@ -1,9 +1,9 @@
 // Any byte string: the parser must not crash, and a parsed href must parse to itself.
+#include "support/url/url.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "support/url/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
