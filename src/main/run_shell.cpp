@@ -14,6 +14,7 @@
 #include "manifest/app_context.h"
 #include "src/main/router.h"
 #include "src/main/setup_shell.h"
+#include "src/main/signin_switches.h"
 #include "src/main/startup_rules.h"
 
 namespace {
@@ -70,8 +71,7 @@ shell::AppContext create_app_context(shell::PageAssets assets) {
 void run_shell() {
   const std::vector<std::string> args = process_arguments();
   const SwitchSet switches = scan_switches(args);
-  (void)switches;  // a present sign-in switch is answered here and ends the
-                   // process
+  if (switches.state || switches.signout) run_signin_switches(switches);
 
   apply_webkit_env_defaults();
   const std::string start_address = choose_start_address(args);

@@ -5,6 +5,7 @@
 #include "src/main/media_policy.h"
 #include "src/main/script_text.h"
 #include "src/main/update_slot.h"
+#include "src/signin/signin.h"
 #include "support/url/url.h"
 
 namespace {
@@ -29,7 +30,7 @@ support::Status<> setup_shell(const shell::ShellApp& app, std::string title,
                               const std::string& start_address) {
   shell::manage(app, UpdateSlot{});
 
-  std::string window_address = start_address;
+  std::string window_address = start_shared_signin(start_address).value_or(start_address);
 
   shell::WindowBuilder main;
   main.label = "main";
@@ -50,5 +51,6 @@ support::Status<> setup_shell(const shell::ShellApp& app, std::string title,
                              [host = permission_host_of(start_address)](WebKitWebView* view) {
                                install_permission_policy(view, host);
                              });
+  if (shared_signin_enabled()) watch_signouts(*window, start_address);
   return support::ok_status();
 }
