@@ -34,6 +34,10 @@ struct WindowRecord {
   // Requests left unanswered stay pending until the web view goes, so a page never sees
   // them fail (and never retries them on the other carrier).
   std::vector<std::shared_ptr<void>> parked;
+  // Loads asked for while a clear of the site data runs wait for it, so the new page never
+  // sees the data that was being cleared.
+  int clears_running = 0;
+  std::vector<std::string> loads_after_clear;
 };
 
 struct NativeListener {

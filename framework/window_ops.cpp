@@ -1,6 +1,8 @@
 // Window operations from any thread, carried out on the main thread.
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "framework/internal.h"
 #include "framework/main_thread.h"
 
@@ -49,6 +51,19 @@ void center_now(GtkWindow* window) {
   int width = 0, height = 0;
   gtk_window_get_size(window, &width, &height);
   gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+void on_cleared(GObject* manager, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<WindowRecord>> record(
+      static_cast<std::shared_ptr<WindowRecord>*>(data));
+  (void)webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result,
+                                                 nullptr);
+  WindowRecord& r = **record;
+  if (--r.clears_running > 0) return;
+  auto loads = std::move(r.loads_after_clear);
+  r.loads_after_clear.clear();
+  if (!r.alive.load()) return;
+  for (const std::string& url : loads) webkit_web_view_load_uri(r.web_view, url.c_str());
 }
 
 }  // namespace
@@ -129,14 +144,21 @@ support::Result<std::string> window_current_url(const ShellWindow& window) {
 
 support::Status<> window_load_url(const ShellWindow& window, std::string url) {
   return queued(window, [url = std::move(url)](WindowRecord& r) {
-    webkit_web_view_load_uri(r.web_view, url.c_str());
+    if (r.clears_running > 0) {
+      r.loads_after_clear.push_back(url);
+    } else {
+      webkit_web_view_load_uri(r.web_view, url.c_str());
+    }
   });
 }
 
 support::Status<> window_clear_all_browsing_data(const ShellWindow& window) {
-  return queued(window, [](WindowRecord& r) {
+  auto record = window.record;
+  return queued(window, [record](WindowRecord& r) {
     WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(r.web_view);
-    webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+    ++r.clears_running;
+    webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, on_cleared,
+                                      new std::shared_ptr<WindowRecord>(record));
   });
 }
 

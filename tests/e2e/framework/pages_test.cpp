@@ -162,12 +162,104 @@ TEST(Windows, TheProcessEndsWithTheRequestedCode) {
     SCOPED_TRACE(c.code);
     auto s = open_session();
     ASSERT_TRUE(s);
-    (void)s->server->run_js("main", std::string(c.code) + "; return null;");
+    // The page may be gone before its answer is collected: the exit status is what counts.
+    (void)s->server->run_js("main", std::string(c.code) + "; return null;",
+                            std::chrono::seconds(3));
     auto status = s->app->wait_for_exit(std::chrono::seconds(15));
     ASSERT_TRUE(status.has_value()) << s->app->stderr_text();
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, c.status);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using framework_e2e::kHost;
+using framework_e2e::open_session;
+
+TEST(Windows, OperationsFromAWorkerReachTheWindow) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  struct Step {
+    const char* op;
+    const char* key;
+    nlohmann::json expected;
+  };
+  // In order: each step starts from the state the one before left.
+  const Step steps[] = {
+      {"unmaximize", "maximized", false},
+      {"size", "width", 700},
+      {"size", "height", 500},
+      {"maximize", "maximized", true},
+      {"unmaximize", "maximized", false},
+      {"fullscreen", "fullscreen", true},
+      {"unfullscreen", "fullscreen", false},
+      {"frameless", "decorated", false},
+      {"framed", "decorated", true},
+      {"hide", "visible", false},
+      {"show", "visible", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.op) + " " + step.key);
+    auto got = s->js("main", std::string(R"js(
+      const invoke = window.__SHELL__.core.invoke;
+      await invoke('window_op', {op: ')js") +
+                                 step.op + R"js('});
+      for (let i = 0; i < 40; i++) {
+        const probe = await invoke('window_probe');
+        if (JSON.stringify(probe[')js" +
+                                 step.key + R"js(']) === ')js" + step.expected.dump() +
+                                 R"js(') return probe;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return await invoke('window_probe');
+    )js");
+    EXPECT_EQ(got[step.key], step.expected) << got.dump();
+  }
+  // Centred on the 7680 x 4320 screen.
+  auto centred = s->js("main", R"js(
+    const invoke = window.__SHELL__.core.invoke;
+    await invoke('window_op', {op: 'center'});
+    await new Promise((r) => setTimeout(r, 500));
+    return await invoke('window_probe');
+  )js");
+  EXPECT_NEAR(centred["x"].get<int>() + 350, 3840, 40) << centred.dump();
+  EXPECT_NEAR(centred["y"].get<int>() + 250, 2160, 60) << centred.dump();
+}
+
+TEST(Windows, ClearingBrowsingDataThenLoadingGivesAFreshPage) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  s->js("main",
+        "localStorage.setItem('kept', 'yes'); document.cookie = 'c=1; path=/'; return null;");
+  EXPECT_EQ(s->js("main", "return localStorage.getItem('kept');"), "yes");
+  // Later, so that this call's answer leaves before the page goes.
+  s->js("main", "setTimeout(() => window.__SHELL__.core.invoke('reset_page', {url: '" +
+                    s->server->url(kHost, "/t/third") + "'}), 100); return null;");
+  auto got =
+      s->js("third", "return {kept: localStorage.getItem('kept'), cookie: document.cookie};");
+  EXPECT_EQ(got["kept"], nullptr);
+  EXPECT_EQ(got["cookie"], "");
+  // The committed address follows the load.
+  EXPECT_EQ(s->js("third", "return await window.__SHELL__.core.invoke('current_url');"),
+            s->server->url(kHost, "/t/third"));
+}
+
+TEST(App, AFailedSetupHookEndsTheProcessWithItsErrorAndNoWindow) {
+  fixtures::AppOptions options;
+  options.exe = FRAMEWORK_TEST_APP;
+  options.args = {"https://app.zelto.example/t/main", "--fail-setup"};
+  auto app = fixtures::AppProcess::start(options);
+  ASSERT_TRUE(app.ok()) << app.error();
+  auto status = (*app)->wait_for_exit(std::chrono::seconds(15));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->exited);
+  EXPECT_NE(status->code, 0);
+  EXPECT_EQ((*app)->stderr_lines(),
+            std::vector<std::string>{
+                "Failed to setup app: error encountered during setup hook: no window today"});
 }
 
 }  // namespace

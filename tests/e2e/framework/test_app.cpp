@@ -1,5 +1,6 @@
 // A program on the framework with test commands of its own, started by the end-to-end tests:
 //   framework_test_app START_URL
+//   framework_test_app START_URL --fail-setup   (the setup hook fails)
 // It opens the window "main" on START_URL. Lines on standard output:
 //   REPORT <json>              what a page sent with the "report" command
 //   RESOURCE <status> <uri>    every finished shell-ipc load of a web view (status 0: failed)
@@ -32,9 +33,10 @@ void out_line(const std::string& line) {
 std::atomic<uint64_t> counted{0};
 
 const char* const kAppCommands[] = {
-    "echo",      "fail",         "inline_thread", "task_thread",  "count",     "count_total",
-    "report",    "block_fetch",  "emit_native",   "open_window",  "byte_size", "current_url",
-    "unhandled", "window_probe", "listen_native", "close_window", "exit",
+    "echo",         "fail",        "inline_thread", "task_thread",  "count",
+    "count_total",  "report",      "block_fetch",   "emit_native",  "open_window",
+    "byte_size",    "current_url", "unhandled",     "window_probe", "listen_native",
+    "close_window", "exit",        "window_op",     "reset_page",
 };
 const char* const kPluginCommands[] = {
     "plugin:event|listen",  "plugin:event|unlisten", "plugin:event|emit",
@@ -232,6 +234,56 @@ bool handle(shell::CommandCall call) {
       call.responder.resolve(nullptr);
       (void)shell::request_exit(call.app, static_cast<int>(code));
     });
+  } else if (name == "window_op") {
+    // Window operations as a worker asks for them.
+    shell::runtime::spawn([call = std::move(call)] {
+      auto op = shell::arg_required_text(call, "op");
+      if (!op.ok()) return (void)call.responder.reject(op.error());
+      const shell::ShellWindow& w = call.window;
+      support::Status<> done = support::ok_status();
+      if (*op == "maximize")
+        done = shell::window_maximize(w);
+      else if (*op == "unmaximize")
+        done = shell::window_unmaximize(w);
+      else if (*op == "fullscreen")
+        done = shell::window_set_fullscreen(w, true);
+      else if (*op == "unfullscreen")
+        done = shell::window_set_fullscreen(w, false);
+      else if (*op == "frameless")
+        done = shell::window_set_decorations(w, false);
+      else if (*op == "framed")
+        done = shell::window_set_decorations(w, true);
+      else if (*op == "hide")
+        done = shell::window_hide(w);
+      else if (*op == "show")
+        done = shell::window_show(w);
+      else if (*op == "focus")
+        done = shell::window_set_focus(w);
+      else if (*op == "center")
+        done = shell::window_center(w);
+      else if (*op == "size")
+        done = shell::window_set_size(w, shell::LogicalSize{700, 500});
+      else
+        return (void)call.responder.reject("unknown op");
+      if (done.ok()) {
+        call.responder.resolve(nullptr);
+      } else {
+        call.responder.reject(done.error());
+      }
+    });
+  } else if (name == "reset_page") {
+    // What a sign-out does to a page: clear its site data, then load another address.
+    shell::runtime::spawn([call = std::move(call)] {
+      auto url = shell::arg_required_text(call, "url");
+      if (!url.ok()) return (void)call.responder.reject(url.error());
+      auto cleared = shell::window_clear_all_browsing_data(call.window);
+      auto loaded = shell::window_load_url(call.window, *url);
+      if (cleared.ok() && loaded.ok()) {
+        call.responder.resolve(nullptr);
+      } else {
+        call.responder.reject("reset failed");
+      }
+    });
   } else if (name == "current_url") {
     shell::runtime::spawn([call = std::move(call)] {
       auto url = shell::window_current_url(call.window);
@@ -246,11 +298,21 @@ bool handle(shell::CommandCall call) {
     (void)shell::with_gtk_window(call.window, [&](GtkWindow* w) { window = w; });
     int width = 0, height = 0;
     gtk_window_get_size(window, &width, &height);
-    call.responder.resolve({{"maximized", static_cast<bool>(gtk_window_is_maximized(window))},
-                            {"width", width},
-                            {"height", height},
-                            {"has_icon", gtk_window_get_icon(window) != nullptr},
-                            {"title", gtk_window_get_title(window)}});
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkWindowState state = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState(0);
+    int x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    call.responder.resolve(
+        {{"maximized", static_cast<bool>(gtk_window_is_maximized(window))},
+         {"fullscreen", (state & GDK_WINDOW_STATE_FULLSCREEN) != 0},
+         {"decorated", static_cast<bool>(gtk_window_get_decorated(window))},
+         {"visible", static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)))},
+         {"width", width},
+         {"height", height},
+         {"x", x},
+         {"y", y},
+         {"has_icon", gtk_window_get_icon(window) != nullptr},
+         {"title", gtk_window_get_title(window)}});
   } else {
     return false;  // "unhandled" too: admitted, but no body
   }
@@ -267,6 +329,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string start = argv[1];
+  bool fail_setup = argc > 2 && std::string_view(argv[2]) == "--fail-setup";
   shell::AppContext context;
   context.config.product_name = "framework-test";
   context.config.version = "0.0.1";
@@ -278,7 +341,8 @@ int main(int argc, char** argv) {
 
   shell::AppBuilder builder;
   builder.invoke_handler = handle;
-  builder.setup = [start](const shell::ShellApp& app) -> support::Status<> {
+  builder.setup = [start, fail_setup](const shell::ShellApp& app) -> support::Status<> {
+    if (fail_setup) return support::fail("no window today");
     shell::WindowBuilder main;
     main.label = "main";
     main.url = start;
