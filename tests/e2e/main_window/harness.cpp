@@ -69,7 +69,8 @@ PlatformServer::PlatformServer() : impl_(std::make_unique<Impl>()) {
     auto body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_object() && body.contains("key") && body["key"].is_string()) {
       std::lock_guard<std::mutex> hold(impl->lock);
-      impl->reports[body["key"].get<std::string>()].push_back(body.value("value", nullptr));
+      nlohmann::json value = body.contains("value") ? body["value"] : nlohmann::json();
+      impl->reports[body["key"].get<std::string>()].push_back(std::move(value));
       impl->changed.notify_all();
     }
     res.set_content("{}", "application/json");
