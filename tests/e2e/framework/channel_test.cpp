@@ -12,8 +12,6 @@ TEST(Channel, AnswersRejectsAndCarriesBytes) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto got = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
-    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
     return {
       json: await settle(invoke('echo', {text: 'سلام "q"', n: 1.5, list: [null, true]})),
       none: await settle(invoke('echo')),
@@ -46,7 +44,6 @@ TEST(Channel, InlineCommandsRunOnTheMainThreadAndTasksOnAWorker) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto got = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
     return [await invoke('inline_thread'), await invoke('task_thread')];
   )js");
   EXPECT_EQ(got, nlohmann::json::parse(R"([{"main":true},{"main":false}])"));
@@ -56,12 +53,10 @@ TEST(Channel, ScriptMessageCarrierAnswersWhenTheFetchFails) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto got = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
     await invoke('block_fetch');
     let direct;
     try { await fetch('shell-ipc://localhost/echo', {method: 'POST', body: '{}'}); direct = 'answered'; }
     catch (e) { direct = 'rejected'; }
-    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
     return {
       direct,
       json: await settle(invoke('echo', {a: [1, 'b']})),
@@ -131,8 +126,6 @@ TEST(Channel, BodiesOver64MiBAreRefusedAndBadBodiesGetClearErrors) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto got = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
-    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
     const limit = 64 * 1024 * 1024;
     let deep = [];
     for (let i = 0; i < 1000; i++) deep = [deep];
@@ -154,7 +147,6 @@ TEST(Channel, TenThousandConcurrentInvokesAreEachAnsweredOnce) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto got = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
     const calls = [];
     for (let i = 0; i < 10000; i++) calls.push(invoke('count', {id: i}));
     const answers = await Promise.all(calls);

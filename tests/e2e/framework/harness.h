@@ -18,10 +18,14 @@ struct Session {
   std::unique_ptr<fixtures::FixtureServer> server;
   std::unique_ptr<fixtures::AppProcess> app;
 
-  // Runs code in the page of driver LABEL; fails the test on an error.
+  // Runs code in the page of driver LABEL, with `invoke` and `settle` (a promise to {ok} or
+  // {err}) at hand; fails the test on an error.
   nlohmann::json js(const std::string& label, const std::string& code,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    auto result = server->run_js(label, code, timeout);
+    static const std::string prelude =
+        "const invoke = window.__SHELL__ && window.__SHELL__.core.invoke;\n"
+        "const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));\n";
+    auto result = server->run_js(label, prelude + code, timeout);
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error());
     return result.ok() ? *result : nlohmann::json();
   }

@@ -44,7 +44,7 @@ TEST(Events, NativeAndPageEmitsReachEveryListeningPage) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto opened = s->js("main",
-                      "return await window.__SHELL__.core.invoke('open_window', "
+                      "return await invoke('open_window', "
                       "{label: 'second', url: '" +
                           s->server->url(kHost, "/t/second") + "'});");
   EXPECT_EQ(opened, "second");
@@ -56,12 +56,12 @@ TEST(Events, NativeAndPageEmitsReachEveryListeningPage) {
   EXPECT_EQ(s->js("main", listen), true);
   EXPECT_EQ(s->js("second", listen), true);
   EXPECT_EQ(s->js("main",
-                  "return await window.__SHELL__.core.invoke('listen_native', "
+                  "return await invoke('listen_native', "
                   "{event: 'test://ping'}).then(() => true);"),
             true);
 
   s->js("main", R"js(
-    await window.__SHELL__.core.invoke('emit_native', {event: 'test://ping', payload: {n: 1}});
+    await invoke('emit_native', {event: 'test://ping', payload: {n: 1}});
     await window.__SHELL__.event.emit('test://ping', {n: 2});
     await window.__SHELL__.event.emit('test://other', {n: 0});
     await window.__SHELL__.event.emit_to('second', 'test://ping', {n: 3});
@@ -81,7 +81,7 @@ TEST(Events, NativeAndPageEmitsReachEveryListeningPage) {
   auto after = s->js("main", R"js(
     const stop = await window.__SHELL__.event.listen('test://late', () => window.__seen.push('late'));
     await stop();
-    await window.__SHELL__.core.invoke('emit_native', {event: 'test://late', payload: null});
+    await invoke('emit_native', {event: 'test://late', payload: null});
     await new Promise((r) => setTimeout(r, 500));
     return window.__seen.length;
   )js");
@@ -104,9 +104,8 @@ TEST(LocalPages, ServedFromAssetsWithTheLookupFallbacks) {
       {"l-missing", "shell://localhost/no/such/page", "index"},
   };
   for (const Case& c : cases) {
-    s->js("main",
-          std::string("return await window.__SHELL__.core.invoke('open_window', {label: '") +
-              c.label + "', url: '" + c.url + "'});");
+    s->js("main", std::string("return await invoke('open_window', {label: '") + c.label +
+                      "', url: '" + c.url + "'});");
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -120,8 +119,6 @@ TEST(Windows, BuiltAsAskedFromAnyThreadWithLabelsKeptUnique) {
   auto s = open_session();
   ASSERT_TRUE(s);
   auto got = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
-    const settle = (p) => p.then((v) => ({ok: v}), (e) => ({err: e}));
     return {
       probe: await invoke('window_probe'),
       url: await invoke('current_url'),
@@ -135,11 +132,11 @@ TEST(Windows, BuiltAsAskedFromAnyThreadWithLabelsKeptUnique) {
   EXPECT_EQ(got["again"]["err"], "a window with the label `main` already exists");
 
   auto second = s->js("main",
-                      "return await window.__SHELL__.core.invoke('open_window', "
+                      "return await invoke('open_window', "
                       "{label: 'second', url: '" +
                           s->server->url(kHost, "/t/second") + "'});");
   EXPECT_EQ(second, "second");
-  auto probe = s->js("second", "return await window.__SHELL__.core.invoke('window_probe');");
+  auto probe = s->js("second", "return await invoke('window_probe');");
   EXPECT_EQ(probe["maximized"], false);
   EXPECT_EQ(probe["width"], 640);
   EXPECT_EQ(probe["height"], 480);
@@ -204,7 +201,6 @@ TEST(Windows, OperationsFromAWorkerReachTheWindow) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.op) + " " + step.key);
     auto got = s->js("main", std::string(R"js(
-      const invoke = window.__SHELL__.core.invoke;
       await invoke('window_op', {op: ')js") +
                                  step.op + R"js('});
       for (let i = 0; i < 40; i++) {
@@ -220,7 +216,6 @@ TEST(Windows, OperationsFromAWorkerReachTheWindow) {
   }
   // Centred on the 7680 x 4320 screen.
   auto centred = s->js("main", R"js(
-    const invoke = window.__SHELL__.core.invoke;
     await invoke('window_op', {op: 'center'});
     await new Promise((r) => setTimeout(r, 500));
     return await invoke('window_probe');
@@ -236,14 +231,14 @@ TEST(Windows, ClearingBrowsingDataThenLoadingGivesAFreshPage) {
         "localStorage.setItem('kept', 'yes'); document.cookie = 'c=1; path=/'; return null;");
   EXPECT_EQ(s->js("main", "return localStorage.getItem('kept');"), "yes");
   // Later, so that this call's answer leaves before the page goes.
-  s->js("main", "setTimeout(() => window.__SHELL__.core.invoke('reset_page', {url: '" +
+  s->js("main", "setTimeout(() => invoke('reset_page', {url: '" +
                     s->server->url(kHost, "/t/third") + "'}), 100); return null;");
   auto got =
       s->js("third", "return {kept: localStorage.getItem('kept'), cookie: document.cookie};");
   EXPECT_EQ(got["kept"], nullptr);
   EXPECT_EQ(got["cookie"], "");
   // The committed address follows the load.
-  EXPECT_EQ(s->js("third", "return await window.__SHELL__.core.invoke('current_url');"),
+  EXPECT_EQ(s->js("third", "return await invoke('current_url');"),
             s->server->url(kHost, "/t/third"));
 }
 
