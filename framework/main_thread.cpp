@@ -50,13 +50,15 @@ struct Waiter {
 
 struct WaiterSignal {
   std::shared_ptr<Waiter> waiter;
-  bool ran = false;
-  ~WaiterSignal() {
+  // Wakes the waiter at once, not when the whole batch it ran in is over.
+  void finish(bool ran) {
     std::lock_guard<std::mutex> hold(waiter->lock);
+    if (waiter->finished) return;
     waiter->finished = true;
     waiter->ran = ran;
     waiter->changed.notify_all();
   }
+  ~WaiterSignal() { finish(false); }
 };
 
 }  // namespace
@@ -97,7 +99,7 @@ support::Status<> call(std::function<void()> fn) {
     signal->waiter = waiter;
     auto posted = post([signal, &fn] {
       fn();
-      signal->ran = true;
+      signal->finish(true);
     });
     if (!posted.ok()) return posted;
   }
