@@ -1,6 +1,5 @@
 // The `app` plugin: the application's identity as its embedded configuration gives it.
 #include "framework/app.h"
-#include "framework/internal.h"
 #include "framework/plugins/plugin.h"
 
 namespace shell {
@@ -27,31 +26,15 @@ bool handle_app(CommandCall& call, std::string_view cmd) {
   // A plain executable, not an installed bundle of a known kind.
   if (cmd == "bundle_type") return answer.resolve(nullptr), true;
   if (cmd == "supports_multiple_windows") return answer.resolve(true), true;
-  if (cmd == "register_listener" || cmd == "remove_listener") {
-    auto event = arg_required_text(call, "event");
-    if (!event) return answer.reject(event.error()), true;
-    auto handler = arg_optional_u64(call, "handler");
-    if (!handler) return answer.reject(handler.error()), true;
-    if (!*handler) {
-      answer.reject("invalid args `handler` for command `" + call.name + "`: command " + call.name +
-                    " missing required key handler");
-      return true;
+  // Application events reach the page like any other event of its window, so listening is
+  // the event plugin's; its unlisten names the handler "eventId".
+  if (cmd == "register_listener") return kEventPlugin.handle(call, "listen");
+  if (cmd == "remove_listener") {
+    if (nlohmann::json* args = std::get_if<0>(&call.payload.data);
+        args && args->is_object() && args->contains("handler") && !args->contains("eventId")) {
+      (*args)["eventId"] = (*args)["handler"];
     }
-    // Application events reach the page like any other event of its window.
-    detail::WindowRecord& window = *call.window.record;
-    if (cmd == "register_listener") {
-      window.page_listeners.emplace(*event, **handler);
-    } else {
-      auto [first, last] = window.page_listeners.equal_range(*event);
-      for (auto it = first; it != last; ++it) {
-        if (it->second == **handler) {
-          window.page_listeners.erase(it);
-          break;
-        }
-      }
-    }
-    answer.resolve(nullptr);
-    return true;
+    return kEventPlugin.handle(call, "unlisten");
   }
   return false;
 }

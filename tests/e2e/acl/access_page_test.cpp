@@ -167,6 +167,8 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
       {"plugin:path|basename", {{"path", "/x/y.html"}, {"ext", ".html"}}},
       {"plugin:app|supports_multiple_windows", nlohmann::json::object()},
       {"plugin:resources|close", {{"rid", 7}}},
+      {"plugin:app|register_listener", {{"event", "app-event"}, {"handler", 5}}},
+      {"plugin:app|remove_listener", {{"event", "app-event"}, {"handler", 5}}},
   });
   auto probes =
       run.run({{"main", kPanel + "/app/ambrel"}, {"private-other", kPanel + "/other"}}, calls);
@@ -197,6 +199,8 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
   EXPECT_EQ(value("plugin:path|basename"), "y");
   EXPECT_EQ(value("plugin:app|supports_multiple_windows"), true);
   EXPECT_EQ(seen["plugin:resources|close"].value("error", ""), "resource id 7 is invalid");
+  EXPECT_EQ(value("plugin:app|register_listener"), 5);
+  EXPECT_EQ(value("plugin:app|remove_listener"), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Window icons as the X server holds them.
 // clang-format off
 #include "tests/e2e/acl/harness.h"
+#include "tests/e2e/commands/x11_probe.h"
 // X11 comes last: its macros clash with names in the other headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -28,50 +29,17 @@ std::vector<unsigned long> cardinals(Display* d, Window w, const char* name) {
   return out;
 }
 
-std::string title_of(Display* d, Window w) {
-  Atom actual = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string out;
-  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 4096, False,
-                         XInternAtom(d, "UTF8_STRING", False), &actual, &format, &count, &after,
-                         &data) == Success &&
-      data) {
-    out.assign(reinterpret_cast<const char*>(data), count);
-    XFree(data);
-  }
-  return out;
-}
-
-void collect(Display* d, Window w, pid_t pid, std::vector<Window>& found) {
-  auto pids = cardinals(d, w, "_NET_WM_PID");
-  if (!pids.empty() && static_cast<pid_t>(pids[0]) == pid) {
-    found.push_back(w);
-    return;
-  }
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return;
-  for (unsigned int i = 0; i < count; ++i) collect(d, children[i], pid, found);
-  if (children) XFree(children);
-}
-
 }  // namespace
 
 std::vector<WindowIcon> window_icons(pid_t pid) {
   std::vector<WindowIcon> out;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return out;
-  std::vector<Window> windows;
-  collect(d, DefaultRootWindow(d), pid, windows);
-  for (Window w : windows) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable) continue;
+  for (const commands_e2e::WindowState& window : commands_e2e::windows_of(pid)) {
+    if (!window.mapped || window.title.empty()) continue;
+    const Window w = window.id;
     WindowIcon icon;
-    icon.title = title_of(d, w);
-    if (icon.title.empty()) continue;
+    icon.title = window.title;
     // The property may hold several sizes one after another; the 32 x 32 one is wanted.
     auto data = cardinals(d, w, "_NET_WM_ICON");
     size_t at = 0;
