@@ -5,12 +5,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/glob/glob.h"
 #include "support/result.h"
@@ -45,7 +44,7 @@ struct PermissionManifest {
 // Who may call: the application's local pages, or remote pages matching a URL pattern.
 struct CallerContext {
   bool local = false;
-  std::string pattern_source;                               // remote only
+  std::string pattern_source;                              // remote only
   std::shared_ptr<const url_pattern::UrlPattern> pattern;  // remote only
 };
 
@@ -68,7 +67,7 @@ struct CommandAuthority {
 
 // One call as the channel sees it, after the invoke key has been checked.
 struct AccessRequest {
-  std::string_view command_key;     // as the page sent it, e.g. "tts_speak", "plugin:window|title"
+  std::string_view command_key;  // as the page sent it, e.g. "tts_speak", "plugin:window|title"
   std::string_view webview_label;
   std::string_view window_label;
   std::string_view caller_address;  // Origin header, or the posting page's address
