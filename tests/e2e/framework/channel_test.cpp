@@ -143,20 +143,26 @@ TEST(Channel, BodiesOver64MiBAreRefusedAndBadBodiesGetClearErrors) {
   EXPECT_EQ(got["after"]["ok"]["json"], nlohmann::json::parse(R"({"still":"working"})"));
 }
 
-TEST(Channel, TenThousandConcurrentInvokesAreEachAnsweredOnce) {
+TEST(Channel, TenThousandConcurrentInvokesAreEachAnsweredOnceOnEitherCarrier) {
   auto s = open_session();
   ASSERT_TRUE(s);
-  auto got = s->js("main", R"js(
+  // Odd ids are answered from a task, even ones inline. The second round goes by script
+  // message, once the fetch carrier is blocked.
+  const std::string round = R"js(
     const calls = [];
     for (let i = 0; i < 10000; i++) calls.push(invoke('count', {id: i}));
     const answers = await Promise.all(calls);
     let wrong = 0;
     answers.forEach((v, i) => { if (v !== i) wrong++; });
     return {wrong, total: await invoke('count_total')};
-  )js",
-                   std::chrono::seconds(180));
-  EXPECT_EQ(got["wrong"], 0);
-  EXPECT_EQ(got["total"], 10000);
+  )js";
+  auto by_fetch = s->js("main", round, std::chrono::seconds(180));
+  EXPECT_EQ(by_fetch["wrong"], 0);
+  EXPECT_EQ(by_fetch["total"], 10000);
+  EXPECT_EQ(s->js("main", "return await invoke('block_fetch');"), true);
+  auto by_message = s->js("main", round, std::chrono::seconds(180));
+  EXPECT_EQ(by_message["wrong"], 0);
+  EXPECT_EQ(by_message["total"], 20000);
 }
 
 }  // namespace
