@@ -23,8 +23,8 @@ std::string widen_origin_pattern(std::string_view pattern) {
   if (path == "/") path = "";
 
   // Components left out after the last written one are wildcards in a constructor string,
-  // so a widened tail is simply omitted. A widened part before a written one is "*"; the
-  // search prefix is escaped there, because "?" after "*" would read as a modifier.
+  // so a widened tail is simply omitted; a widened part before a written one is "*". The
+  // search prefix is written escaped, since a bare "?" after "*" would read as a modifier.
   std::string out(head);
   if (path.empty() && query.empty() && fragment.empty()) return out;
   out += path.empty() ? std::string_view("/*") : path;

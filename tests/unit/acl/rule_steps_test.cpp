@@ -135,7 +135,9 @@ TEST(RuleSteps, WidenedPatternsAdmitEveryPageOfTheirOrigin) {
   CommandAuthority authority;
   authority.has_app_manifest = true;
   authority.allowed["go"] = {grant(remote_grant("https://app.example/")),
-                             grant(remote_grant("https://x.example/app/*"))};
+                             grant(remote_grant("https://x.example/app/*")),
+                             grant(remote_grant("https://q.example?mode=1")),
+                             grant(remote_grant("https://h.example/p#top"))};
   struct Case {
     const char* address;
     size_t grants;
@@ -143,7 +145,9 @@ TEST(RuleSteps, WidenedPatternsAdmitEveryPageOfTheirOrigin) {
   const Case table[] = {
       {"https://app.example", 1},          {"https://app.example/a/b?c=d#e", 1},
       {"https://user:pw@app.example/", 1}, {"https://x.example/app/panel?x", 1},
-      {"https://x.example/other", 0},
+      {"https://x.example/other", 0},      {"https://q.example/any/path?mode=1#f", 1},
+      {"https://q.example/?mode=2", 0},    {"https://h.example/p?x#top", 1},
+      {"https://h.example/p#bottom", 0},
   };
   for (const auto& c : table) {
     auto result = shell::acl::check_access(authority, {"go", "main", "main", c.address});
