@@ -169,6 +169,9 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
       {"plugin:resources|close", {{"rid", 7}}},
       {"plugin:app|register_listener", {{"event", "app-event"}, {"handler", 5}}},
       {"plugin:app|remove_listener", {{"event", "app-event"}, {"handler", 5}}},
+      {"plugin:window|internal_toggle_maximize", nlohmann::json::object()},
+      {"__wait", {{"ms", 1500}}},
+      {"plugin:window|is_maximized", nlohmann::json::object()},
   });
   auto probes =
       run.run({{"main", kPanel + "/app/ambrel"}, {"private-other", kPanel + "/other"}}, calls);
@@ -201,6 +204,8 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
   EXPECT_EQ(seen["plugin:resources|close"].value("error", ""), "resource id 7 is invalid");
   EXPECT_EQ(value("plugin:app|register_listener"), 5);
   EXPECT_EQ(value("plugin:app|remove_listener"), nullptr);
+  EXPECT_EQ(value("plugin:window|internal_toggle_maximize"), nullptr);
+  EXPECT_EQ(value("plugin:window|is_maximized"), true);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // assets, icon, identity) and a router of its own, started by the access-rule tests:
 //   acl_e2e_app LABEL=URL...
 // It opens one window per argument. After each window's first page has loaded, it invokes the
-// calls listed in $ACL_E2E_CALLS (a JSON array of [name, args]) from that page through the
-// page API and prints one line on standard output:
+// calls listed in $ACL_E2E_CALLS (a JSON array of [name, args]; the name "__wait" pauses for
+// args.ms) from that page through the page API and prints one line on standard output:
 //   PROBE <label> {"href":..., "page":<the page's own text>, "calls":[{name, ok, value|error}]}
 // Its router answers tts_speak with the sources of the grants that admitted the call,
 // zelto_app_ready with every name the router has been handed, and nothing else.
@@ -56,6 +56,10 @@ const char* kProbe = R"JS(
 const calls = JSON.parse(callsJson);
 const out = [];
 for (const [name, args] of calls) {
+  if (name === '__wait') {  // lets the window manager catch up between calls
+    await new Promise(done => setTimeout(done, args.ms));
+    continue;
+  }
   try {
     out.push({name, ok: true, value: await window.__SHELL__.core.invoke(name, args)});
   } catch (e) {
