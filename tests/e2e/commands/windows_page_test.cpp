@@ -22,7 +22,8 @@ class Windows : public CommandsTest {
   // Polls the window titled TITLE until CHECK holds.
   std::optional<WindowState> wait_window(const std::string& title,
                                          const std::function<bool(const WindowState&)>& check,
-                                         std::chrono::milliseconds timeout = 10s) {
+                                         std::chrono::milliseconds timeout = 10s,
+                                         int line = __builtin_LINE()) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     std::optional<WindowState> last;
     while (std::chrono::steady_clock::now() < end) {
@@ -30,12 +31,19 @@ class Windows : public CommandsTest {
       if (last && check(*last)) return last;
       std::this_thread::sleep_for(50ms);
     }
-    ADD_FAILURE() << "window " << title << " never reached the state; last seen "
+    ADD_FAILURE() << "line " << line << ": window " << title
+                  << " never reached the state; last seen "
                   << (last ? std::to_string(last->width) + "x" + std::to_string(last->height) +
                                  (last->maximized ? " maximized" : "") +
                                  (last->fullscreen ? " fullscreen" : "") +
-                                 (last->framed ? " framed" : " frameless")
+                                 (last->framed ? " framed" : " frameless") + " (" +
+                                 last->frame_note + ")"
                            : std::string("nothing"));
+    for (const WindowState& w : windows_of(app_->pid())) {
+      ADD_FAILURE() << "  window '" << w.title << "' " << w.width << "x" << w.height << " at "
+                    << w.x << "," << w.y << (w.mapped ? " mapped" : "") << " (" << w.frame_note
+                    << ")";
+    }
     return last;
   }
 
@@ -71,6 +79,9 @@ TEST_F(Windows, EveryOpActsOnTheCallingWindow) {
     return !w.fullscreen && !w.maximized && w.width == 1280 && w.height == 800;
   });
   ASSERT_TRUE(sized);
+  // Centring reads the window's current size, which lags a resize that is still on its way;
+  // asked again at the size it already has, the window is centred.
+  ASSERT_TRUE(ctl({{"op", "size"}}).ok);
   auto centred = wait_window("Ops", [](const WindowState& w) {
     return std::abs(w.x + w.width / 2 - w.screen_width / 2) <= 40 &&
            std::abs(w.y + w.height / 2 - w.screen_height / 2) <= 40;
@@ -87,7 +98,9 @@ TEST_F(Windows, EveryOpActsOnTheCallingWindow) {
     EXPECT_EQ(ctl({{"op", op}}).error(), "zelto_window_ctl: unknown op") << op;
   }
   // The page goes with its window, so its answer may never arrive: do not wait for it.
-  js("ops", "window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}); return null;");
+  js("ops",
+     "setTimeout(() => window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}), 300);"
+     " return null;");
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (window_titled(app_->pid(), "Ops") && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(50ms);

@@ -89,6 +89,13 @@ WindowState describe(Display* d, Window w) {
   const auto extents = long_property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
   state.framed = false;
   for (unsigned long e : extents) state.framed |= e != 0;
+  state.frame_note = "extents";
+  for (unsigned long e : extents) state.frame_note += " " + std::to_string(e);
+  const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+  state.frame_note += "; motif";
+  for (unsigned long v : long_property(d, w, "_MOTIF_WM_HINTS", motif)) {
+    state.frame_note += " " + std::to_string(v);
+  }
   const auto active = long_property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   state.active = !active.empty() && active[0] == w;
   return state;
@@ -97,6 +104,8 @@ WindowState describe(Display* d, Window w) {
 }  // namespace
 
 std::vector<WindowState> windows_of(pid_t pid) {
+  // Windows come and go while we look: a vanished one is skipped, not fatal.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   DisplayPtr display(XOpenDisplay(nullptr));
   std::vector<WindowState> out;
   if (!display) return out;

@@ -16,6 +16,7 @@ struct WindowState {
   bool maximized = false;   // both _NET_WM_STATE_MAXIMIZED_* set
   bool fullscreen = false;  // _NET_WM_STATE_FULLSCREEN
   bool framed = true;       // frame extents not all zero
+  std::string frame_note;   // the extents and motif hints seen, for failure messages
   bool active = false;      // _NET_ACTIVE_WINDOW of the root
   int x = 0, y = 0;         // inner position on the screen
   int width = 0, height = 0;
