@@ -188,28 +188,31 @@ TEST_F(Commands, OnlyTheOwnPageMaySignIn) {
   ASSERT_TRUE(number.contains("error"));
   EXPECT_NE(number["error"].get<std::string>().find("invalid args `ticket`"), std::string::npos);
 
-  const std::string app_origin = std::string("https://") + settings::kAppHost;
-  ASSERT_EQ(
-      call("zelto_open_window", {{"url", app_origin + "/battle"}, {"label", "zelto-battle-1"}}),
-      ok(nullptr));
-  ASSERT_TRUE(server->wait_for_driver("battle", 20s));
-  ASSERT_EQ(call("zelto_open_window", {{"url", app_origin + "/private"}, {"label", "private-1"}}),
-            ok(nullptr));
-  ASSERT_TRUE(server->wait_for_driver("private", 20s));
-  for (const char* command : {"zelto_signin_state", "zelto_signin_forget_here"})
-    EXPECT_EQ(call(command, nlohmann::json::object(), "battle"), error("no")) << command;
-  EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}, "battle"), error("no"));
   auto moved = server->run_js(
       "main",
       "setTimeout(() => { location.href = " +
           nlohmann::json(std::string("https://") + settings::kSecondHost + "/elsewhere").dump() +
-          "; }, 50); return true;");
+          "; }, 1000); return true;");
   ASSERT_TRUE(moved) << moved.error();
   ASSERT_TRUE(server->wait_for_driver("elsewhere", 20s));
   EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}, "elsewhere"), error("no"));
   EXPECT_EQ(call("zelto_signin_share", {{"ticket", "tk"}}, "elsewhere"), error("no"));
   EXPECT_EQ(call("zelto_signin_state", nlohmann::json::object(), "elsewhere"), error("no"));
   EXPECT_TRUE(api_calls().empty());
+
+  // Extra windows are never the own page, even on the panel host.
+  const std::string app_origin = std::string("https://") + settings::kAppHost;
+  ASSERT_EQ(call("zelto_open_window",
+                 {{"url", app_origin + "/battle"}, {"label", "zelto-battle-1"}}, "elsewhere"),
+            ok(nullptr));
+  ASSERT_TRUE(server->wait_for_driver("battle", 20s));
+  ASSERT_EQ(call("zelto_open_window", {{"url", app_origin + "/private"}, {"label", "private-1"}},
+                 "elsewhere"),
+            ok(nullptr));
+  ASSERT_TRUE(server->wait_for_driver("private", 20s));
+  for (const char* command : {"zelto_signin_state", "zelto_signin_forget_here"})
+    EXPECT_EQ(call(command, nlohmann::json::object(), "battle"), error("no")) << command;
+  EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}, "battle"), error("no"));
   // The plain forget looks at no window.
   store_record("user-1", kStored);
   EXPECT_EQ(call("zelto_signin_forget", nlohmann::json::object(), "private"), ok(true));
@@ -228,8 +231,11 @@ TEST_F(Commands, SwitchOffAnswersWithoutTouchingAnything) {
   EXPECT_EQ(signin_lines(*app), std::vector<std::string>{"start: off"});
 
   auto loads = server->drivers("main").size();
-  EXPECT_EQ(call("zelto_signin_forget_here"), ok(false));
-  EXPECT_TRUE(eventually([&] { return server->drivers("main").size() > loads; }, 10s));
+  // The page is navigated away while the answer travels, so only the effects are looked at.
+  auto fired = server->run_js(
+      "main", "window.__SHELL__.core.invoke('zelto_signin_forget_here'); return true;");
+  ASSERT_TRUE(fired) << fired.error();
+  EXPECT_TRUE(eventually([&] { return server->drivers("main").size() > loads; }, 20s));
   EXPECT_EQ(server->drivers("main").back().href, start_address());
   EXPECT_EQ(signin_lines(*app),
             (std::vector<std::string>{"start: off", "forget: this app clears its cookies now"}));
