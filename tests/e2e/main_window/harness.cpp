@@ -217,6 +217,8 @@ namespace {
 struct Display {
   ::Display* x = XOpenDisplay(nullptr);
   Display() {
+    // A window of an app that just ended may vanish between two requests.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     if (!x) {
       std::fprintf(stderr, "cannot open the X display\n");
       std::abort();
