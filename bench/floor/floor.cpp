@@ -1,11 +1,14 @@
 // The floor the benchmarks divide by: WebKitGTK used directly, with no framework. Same
 // environment defaults and window size as the application; one script-message handler
-// with reply that echoes its argument, so a page can time the bare round trip.
+// with reply that echoes its argument, and a request scheme "floor-ipc" whose POSTs echo
+// their body, so a page can time each bare round trip.
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -16,7 +19,36 @@ gboolean echo_message(WebKitUserContentManager*, WebKitJavascriptResult* message
   return TRUE;
 }
 
-void quit_on_destroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+// The body is small and already in memory: one blocking read is the cheapest way.
+void echo_request(WebKitURISchemeRequest* request, gpointer) {
+  std::string body;
+  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+    char buffer[16384];
+    gssize got = 0;
+    while ((got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+      body.append(buffer, static_cast<size_t>(got));
+    }
+    g_object_unref(stream);
+  }
+  SoupMessageHeaders* in = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = in ? soup_message_headers_get_one(in, "Origin") : nullptr;
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (origin) soup_message_headers_append(out, "Access-Control-Allow-Origin", origin);
+  webkit_uri_scheme_response_set_http_headers(response, out);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void quit_on_destroy(GtkWidget*, gpointer) {
+  gtk_main_quit();
+}
 
 }  // namespace
 
@@ -29,11 +61,16 @@ int main(int argc, char** argv) {
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   gtk_init(&argc, &argv);
 
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "floor-ipc", echo_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "floor-ipc");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "floor-ipc");
+
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, "script-message-with-reply-received::floor",
-                   G_CALLBACK(echo_message), nullptr);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "floor",
-                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::floor", G_CALLBACK(echo_message),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "floor", nullptr);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

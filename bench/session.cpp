@@ -1,0 +1,113 @@
+#include "bench/session.h"
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "build_settings.h"
+
+namespace bench {
+namespace {
+
+constexpr const char* kPath = "/app/ambrel";
+
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> out;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return out;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream list(tasks + "/" + entry->d_name + "/children");
+    pid_t child = 0;
+    while (list >> child) out.push_back(child);
+  }
+  closedir(dir);
+  return out;
+}
+
+}  // namespace
+
+const char* side_name(Side side) {
+  return side == Side::ours ? "ours" : "floor";
+}
+
+void give_up(const std::string& what) {
+  std::fprintf(stderr, "bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+support::Result<std::unique_ptr<fixtures::FixtureServer>> start_bench_server() {
+  auto server = fixtures::FixtureServer::start();
+  if (!server.ok()) return support::fail(server.error());
+  // The beacon goes out once everything the page loads (the driver too) has finished.
+  const std::string beacon =
+      "<script>addEventListener('load', () => fetch('/bench-loaded?driver=' + "
+      "encodeURIComponent(new URLSearchParams(location.search).get('driver')), "
+      "{method: 'POST', cache: 'no-store'}));</script>";
+  // Cross-origin isolated, so that performance.now() is finer than WebKit's default 1 ms.
+  const std::string html = fixtures::driver_page("Bench", beacon);
+  (*server)->route(
+      "GET", kPath,
+      [html](const fixtures::Request&) {
+        fixtures::Reply reply = fixtures::html_reply(html);
+        reply.headers = {{"Cross-Origin-Opener-Policy", "same-origin"},
+                         {"Cross-Origin-Embedder-Policy", "require-corp"}};
+        return reply;
+      },
+      settings::kAppHost);
+  (*server)->route("POST", "/bench-loaded",
+                   [](const fixtures::Request&) { return fixtures::text_reply(""); });
+  return server;
+}
+
+support::Result<Started> start_side(fixtures::FixtureServer& server, Side side,
+                                    const std::string& label) {
+  fixtures::AppOptions options;
+  options.exe = side == Side::ours ? ZELTO_AMBREL_EXE : BENCH_FLOOR_EXE;
+  options.args = {server.url(settings::kAppHost, std::string(kPath) + "?driver=" + label)};
+  options.env = {{"ZELTO_SHARED_SIGNIN", "0"}};
+  Started started;
+  started.exec_at = std::chrono::steady_clock::now();
+  auto process = fixtures::AppProcess::start(options);
+  if (!process.ok()) return support::fail(process.error());
+  started.process = std::move(process).value();
+  auto loaded = server.wait_for_request(
+      [&](const fixtures::Request& r) {
+        return r.path == "/bench-loaded" && r.param("driver") == label;
+      },
+      60s);
+  if (!loaded.ok()) {
+    return support::fail(std::string(side_name(side)) + " never loaded its page: " +
+                         loaded.error() + "\n" + started.process->stderr_text());
+  }
+  started.loaded_at = loaded->at;
+  return started;
+}
+
+nlohmann::json run_page(fixtures::FixtureServer& server, const std::string& label,
+                        const std::string& code, std::chrono::milliseconds timeout) {
+  auto result = server.run_js(label, code, timeout);
+  if (!result.ok()) give_up("page " + label + ": " + result.error());
+  return *result;
+}
+
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+long tree_resident_kib(pid_t pid) {
+  long sum = resident_kib(pid);
+  for (pid_t child : children_of(pid)) sum += tree_resident_kib(child);
+  return sum;
+}
+
+}  // namespace bench
