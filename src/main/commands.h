@@ -3,7 +3,21 @@
 // responder exactly once.
 #pragma once
 
+#include <optional>
+
 #include "framework/command.h"
+#include "support/result.h"
+
+// The value of one argument read, or none once the call has been answered with the
+// decoder's text: `auto text = take(call, shell::arg_required_text(call, "text"));`.
+template <class T>
+std::optional<T> take(const shell::CommandCall& call, support::Result<T> read) {
+  if (!read) {
+    call.responder.reject(read.error());
+    return std::nullopt;
+  }
+  return std::move(read).value();
+}
 
 void tts_available(shell::CommandCall call);
 void tts_speak(shell::CommandCall call);

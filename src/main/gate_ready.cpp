@@ -3,11 +3,8 @@
 #include "src/main/own_page.h"
 
 void zelto_gate_open(shell::CommandCall call) {
-  auto window = shell::arg_window(call);
-  if (!window) {
-    call.responder.reject(window.error());
-    return;
-  }
+  auto window = take(call, shell::arg_window(call));
+  if (!window) return;
   if (!is_own_panel_page(*window)) {
     call.responder.reject("gate: not the application's own page");
     return;
@@ -20,11 +17,8 @@ void zelto_gate_open(shell::CommandCall call) {
 }
 
 void zelto_app_ready(shell::CommandCall call) {
-  auto window = shell::arg_window(call);
-  if (!window) {
-    call.responder.reject(window.error());
-    return;
-  }
+  auto window = take(call, shell::arg_window(call));
+  if (!window) return;
   if (!is_own_panel_page(*window)) {
     call.responder.reject("ready: not the application's own page");
     return;

@@ -4,6 +4,7 @@
 #include "src/main/child_process.h"
 #include "src/main/commands.h"
 #include "src/main/os_error.h"
+#include "src/main/own_page.h"
 #include "src/main/panel_address.h"
 #include "support/url/url.h"
 
@@ -22,11 +23,8 @@ support::Result<std::string> current_executable() {
 }  // namespace
 
 void zelto_open_app_window(shell::CommandCall call) {
-  auto address = shell::arg_required_text(call, "url");
-  if (!address) {
-    call.responder.reject(address.error());
-    return;
-  }
+  auto address = take(call, shell::arg_required_text(call, "url"));
+  if (!address) return;
   const auto panel = url::parse(builtin_panel_address());
   if (!panel) {
     call.responder.reject("zelto_open_app_window: no panel address");
@@ -37,7 +35,7 @@ void zelto_open_app_window(shell::CommandCall call) {
     call.responder.reject("bad address");
     return;
   }
-  if (target->scheme != "https" || !target->host || !panel->host || *target->host != *panel->host) {
+  if (!is_https_on_panel_host(*target)) {
     call.responder.reject("foreign host refused");
     return;
   }

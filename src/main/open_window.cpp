@@ -2,6 +2,7 @@
 #include "framework/window.h"
 #include "page-scripts/bridge_script.h"
 #include "src/main/commands.h"
+#include "src/main/own_page.h"
 #include "src/main/panel_address.h"
 #include "src/main/script_text.h"
 #include "src/main/window_rules.h"
@@ -23,31 +24,16 @@ std::string extra_window_init_script() {
 
 void zelto_open_window(shell::CommandCall call) {
   const shell::ShellApp& app = call.app;
-  auto address = shell::arg_required_text(call, "url");
-  if (!address) {
-    call.responder.reject(address.error());
-    return;
-  }
-  auto width = shell::arg_optional_f64(call, "width");
-  if (!width) {
-    call.responder.reject(width.error());
-    return;
-  }
-  auto height = shell::arg_optional_f64(call, "height");
-  if (!height) {
-    call.responder.reject(height.error());
-    return;
-  }
-  auto label_arg = shell::arg_optional_text(call, "label");
-  if (!label_arg) {
-    call.responder.reject(label_arg.error());
-    return;
-  }
-  auto title = shell::arg_optional_text(call, "title");
-  if (!title) {
-    call.responder.reject(title.error());
-    return;
-  }
+  auto address = take(call, shell::arg_required_text(call, "url"));
+  if (!address) return;
+  auto width = take(call, shell::arg_optional_f64(call, "width"));
+  if (!width) return;
+  auto height = take(call, shell::arg_optional_f64(call, "height"));
+  if (!height) return;
+  auto label_arg = take(call, shell::arg_optional_text(call, "label"));
+  if (!label_arg) return;
+  auto title = take(call, shell::arg_optional_text(call, "title"));
+  if (!title) return;
 
   const auto panel = url::parse(builtin_panel_address());
   if (!panel) {
@@ -59,7 +45,7 @@ void zelto_open_window(shell::CommandCall call) {
     call.responder.reject("zelto_open_window: bad address");
     return;
   }
-  if (target->scheme != "https" || !target->host || !panel->host || *target->host != *panel->host) {
+  if (!is_https_on_panel_host(*target)) {
     call.responder.reject("zelto_open_window: foreign host refused");
     return;
   }

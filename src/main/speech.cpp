@@ -37,21 +37,12 @@ void tts_stop(shell::CommandCall call) {
 }
 
 void tts_speak(shell::CommandCall call) {
-  auto text = shell::arg_required_text(call, "text");
-  if (!text) {
-    call.responder.reject(text.error());
-    return;
-  }
-  auto lang = shell::arg_optional_text(call, "lang");
-  if (!lang) {
-    call.responder.reject(lang.error());
-    return;
-  }
-  auto rate = shell::arg_optional_f32(call, "rate");
-  if (!rate) {
-    call.responder.reject(rate.error());
-    return;
-  }
+  auto text = take(call, shell::arg_required_text(call, "text"));
+  if (!text) return;
+  auto lang = take(call, shell::arg_optional_text(call, "lang"));
+  if (!lang) return;
+  auto rate = take(call, shell::arg_optional_f32(call, "rate"));
+  if (!rate) return;
   if (!find_speech_engine()) {
     call.responder.reject("no tts backend");
     return;

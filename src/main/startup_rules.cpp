@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "build_settings.h"
+#include "src/main/own_page.h"
 #include "src/main/panel_address.h"
 #include "src/main/unicode_text.h"
-#include "support/url/url.h"
 
 SwitchSet scan_switches(const std::vector<std::string>& args) {
   SwitchSet found;
@@ -26,11 +26,7 @@ std::string choose_start_address(const std::vector<std::string>& args) {
   const std::string& builtin = builtin_panel_address();
   if (args.size() < 2 || !is_valid_utf8(args[1])) return builtin;
   const auto candidate = url::parse(args[1]);
-  const auto panel = url::parse(builtin);
-  if (!candidate || !panel) return builtin;
-  if (candidate->scheme != "https") return builtin;
-  if (!candidate->host || !panel->host) return builtin;
-  if (*candidate->host != *panel->host) return builtin;
+  if (!candidate || !is_https_on_panel_host(*candidate)) return builtin;
   return args[1];
 }
 

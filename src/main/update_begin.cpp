@@ -6,21 +6,12 @@
 #include "src/main/update_slot.h"
 
 void zelto_update_begin(shell::CommandCall call) {
-  auto slot = shell::arg_state<UpdateSlot>(call, "slot");
-  if (!slot) {
-    call.responder.reject(slot.error());
-    return;
-  }
-  auto filename = shell::arg_required_text(call, "filename");
-  if (!filename) {
-    call.responder.reject(filename.error());
-    return;
-  }
-  auto total = shell::arg_optional_u64(call, "total");
-  if (!total) {
-    call.responder.reject(total.error());
-    return;
-  }
+  auto slot = take(call, shell::arg_state<UpdateSlot>(call, "slot"));
+  if (!slot) return;
+  auto filename = take(call, shell::arg_required_text(call, "filename"));
+  if (!filename) return;
+  auto total = take(call, shell::arg_optional_u64(call, "total"));
+  if (!total) return;
   // The page chooses a file that the application later runs: only its own page may.
   if (!is_own_panel_page(call.window)) {
     call.responder.reject("update: not the application's own page");

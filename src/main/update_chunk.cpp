@@ -7,16 +7,10 @@
 
 void zelto_update_chunk(shell::CommandCall call) {
   const shell::ShellApp& app = call.app;
-  auto slot = shell::arg_state<UpdateSlot>(call, "slot");
-  if (!slot) {
-    call.responder.reject(slot.error());
-    return;
-  }
-  auto data = shell::arg_required_text(call, "data");
-  if (!data) {
-    call.responder.reject(data.error());
-    return;
-  }
+  auto slot = take(call, shell::arg_state<UpdateSlot>(call, "slot"));
+  if (!slot) return;
+  auto data = take(call, shell::arg_required_text(call, "data"));
+  if (!data) return;
   if (!is_own_panel_page(call.window)) {
     call.responder.reject("update: not the application's own page");
     return;

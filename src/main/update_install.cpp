@@ -41,11 +41,8 @@ support::Status<> start_installer(const std::filesystem::path& file, InstallerKi
 
 void zelto_update_install(shell::CommandCall call) {
   const shell::ShellApp& app = call.app;
-  auto slot = shell::arg_state<UpdateSlot>(call, "slot");
-  if (!slot) {
-    call.responder.reject(slot.error());
-    return;
-  }
+  auto slot = take(call, shell::arg_state<UpdateSlot>(call, "slot"));
+  if (!slot) return;
   if (!is_own_panel_page(call.window)) {
     call.responder.reject("update: not the application's own page");
     return;

@@ -30,26 +30,14 @@ support::Status<> run_op(const shell::ShellWindow& window, const std::string& op
 }  // namespace
 
 void zelto_window_ctl(shell::CommandCall call) {
-  auto window = shell::arg_window(call);
-  if (!window) {
-    call.responder.reject(window.error());
-    return;
-  }
-  auto op = shell::arg_required_text(call, "op");
-  if (!op) {
-    call.responder.reject(op.error());
-    return;
-  }
-  auto width = shell::arg_optional_f64(call, "width");
-  if (!width) {
-    call.responder.reject(width.error());
-    return;
-  }
-  auto height = shell::arg_optional_f64(call, "height");
-  if (!height) {
-    call.responder.reject(height.error());
-    return;
-  }
+  auto window = take(call, shell::arg_window(call));
+  if (!window) return;
+  auto op = take(call, shell::arg_required_text(call, "op"));
+  if (!op) return;
+  auto width = take(call, shell::arg_optional_f64(call, "width"));
+  if (!width) return;
+  auto height = take(call, shell::arg_optional_f64(call, "height"));
+  if (!height) return;
   auto done = run_op(*window, *op, *width, *height);
   if (!done) {
     call.responder.reject(done.error());

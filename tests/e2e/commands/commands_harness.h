@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,9 @@ struct Outcome {
 };
 
 std::string app_host();
+
+// The direct children of pid, from every thread of it.
+std::vector<pid_t> child_pids(pid_t pid);
 std::string panel_url(const std::string& path_and_query);  // https://<app host><path>
 std::string builtin_address();
 

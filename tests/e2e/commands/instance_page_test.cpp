@@ -1,6 +1,4 @@
 // New instances: the child is zelto-ambrel itself, started with the serialised address.
-#include <dirent.h>
-
 #include <fstream>
 #include <thread>
 
@@ -15,22 +13,13 @@ class Instances : public CommandsTest {};
 // The command lines of pid's direct children, each as its argument list.
 std::vector<std::vector<std::string>> child_command_lines(pid_t pid) {
   std::vector<std::vector<std::string>> out;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return out;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream children(tasks + "/" + entry->d_name + "/children");
-    pid_t child = 0;
-    while (children >> child) {
-      std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
-      std::vector<std::string> args;
-      std::string arg;
-      while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
-      out.push_back(args);
-    }
+  for (pid_t child : child_pids(pid)) {
+    std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(cmdline, arg, '\0')) args.push_back(arg);
+    out.push_back(args);
   }
-  closedir(dir);
   return out;
 }
 

@@ -1,6 +1,4 @@
 // Speech commands seen through the spd-say recorder.
-#include <dirent.h>
-
 #include <fstream>
 
 #include "tests/e2e/commands/commands_harness.h"
@@ -19,27 +17,16 @@ class Speech : public CommandsTest {
   }
 };
 
-// Children of the app (all threads) that are zombies.
+// Children of the app that are zombies.
 int zombie_children(pid_t pid) {
   int zombies = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream children(tasks + "/" + entry->d_name + "/children");
-    pid_t child = 0;
-    while (children >> child) {
-      std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      const auto close = line.rfind(')');
-      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') {
-        ++zombies;
-      }
-    }
+  for (pid_t child : child_pids(pid)) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    zombies += close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
   }
-  closedir(dir);
   return zombies;
 }
 
