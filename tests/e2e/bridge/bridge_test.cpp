@@ -2,18 +2,37 @@
 // a main window that lands on the launcher entry page goes back to its panel.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "build_settings.h"
 #include "src/main/speech_rules.h"
-#include "tests/e2e/main_window/harness.h"
+#include "tests/e2e/main_window/x11_windows.h"
+#include "tests/fixtures/app_process.h"
+#include "tests/fixtures/fixture_server.h"
+#include "tests/fixtures/sandbox_env.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 
+// The first value the page pushed on CHANNEL through the fixture driver.
+std::optional<json> pushed(const fixtures::FixtureServer& server, const std::string& channel,
+                           std::chrono::milliseconds timeout = 20s) {
+  auto got = server.wait_for_pushes(channel, 1, timeout);
+  if (!got) return std::nullopt;
+  return got->front().value;
+}
+
+// The fixture driver, and report(channel, value) on top of it.
+const char* const kDriver =
+    "<script src=\"/__driver.js\"></script>"
+    "<script>var report = (channel, value) => __driver.push(channel, value);</script>";
+
+std::string panel_origin() {
+  return std::string("https://") + settings::kAppHost;
+}
+
 std::string start_address() {
-  return e2e::panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
+  return panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
 }
 
 // Counts the page's commands by wrapping the framework's invoke before the page uses it.
@@ -28,62 +47,50 @@ const char* const kCountCalls = R"html(<script>
 </script>)html";
 
 std::string page(const std::string& script) {
-  return std::string("<!doctype html><html><head>") + kCountCalls + e2e::page_prelude() +
-         "<script>" + script + "</script></head><body></body></html>";
+  return std::string("<!doctype html><html><head>") + kCountCalls + kDriver + "<script>" + script +
+         "</script></head><body></body></html>";
 }
 
-// Every argument list the spd-say recorder saw.
-std::vector<json> spoken_lists() {
-  std::ifstream log(e2e::sandbox_env("ZELTO_SPD_LOG"));
-  std::vector<json> lists;
-  for (std::string line; std::getline(log, line);) lists.push_back(json::parse(line));
-  return lists;
-}
-
+// Whether spd-say was started to speak TEXT (the text is its last argument).
 bool spoke(const std::string& text) {
-  for (const auto& args : spoken_lists()) {
+  const auto calls = fixtures::spd_say_calls().value();
+  for (const auto& args : calls) {
     if (!args.empty() && args.back() == text) return true;
   }
   return false;
 }
 
-std::map<std::string, std::string> app_env() {
-  return {{"ZELTO_SHARED_SIGNIN", "0"}};
+std::unique_ptr<fixtures::AppProcess> start_app(bool with_speech = true) {
+  fixtures::AppOptions options;
+  options.exe = ZELTO_AMBREL_EXE;
+  options.args = {start_address()};
+  options.env = {{"ZELTO_SHARED_SIGNIN", "0"}};
+  options.without_spd_say = !with_speech;
+  return fixtures::AppProcess::start(options).value();
 }
 
-// PATH without the sandbox's spd-say: no speech engine.
-std::map<std::string, std::string> env_without_speech() {
-  const std::string hidden = e2e::sandbox_env("ZELTO_SPD_DIR");
-  std::string path = e2e::sandbox_env("PATH"), kept;
-  for (size_t start = 0; start <= path.size();) {
-    size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string dir = path.substr(start, end - start);
-    if (dir != hidden) kept += (kept.empty() ? "" : ":") + dir;
-    start = end + 1;
-  }
-  auto env = app_env();
-  env["PATH"] = kept;
-  return env;
+std::unique_ptr<fixtures::FixtureServer> serve() {
+  return fixtures::FixtureServer::start().value();
 }
 
 TEST(Bridge, PaddedWordIsSpokenAfterExactlyOneProbe) {
-  e2e::PlatformServer server;
-  server.page("/app/ambrel", page(R"js(
+  auto server = serve();
+  server->page("", "/app/ambrel", page(R"js(
     postMessage({type: "zelto.tts.speak", text: "  word  "}, "*");
     later(1500).then(() => report("calls", calls));
   )js"));
-  e2e::AppProcess app({start_address()}, app_env());
-  const auto calls = server.wait_report("calls");
-  ASSERT_TRUE(calls) << app.stderr_text();
+  auto app = start_app();
+  const auto calls = pushed(*server, "calls");
+  ASSERT_TRUE(calls) << app->stderr_text();
   EXPECT_EQ(*calls, json::array({"tts_available", "tts_speak"}));
-  const auto expected = speak_arguments(1.0f, std::string("fa-IR"), "word");
   ASSERT_TRUE(e2e::eventually([] { return spoke("word"); }));
-  std::vector<json> speaks;
-  for (const auto& args : spoken_lists()) {
-    if (args.back() == "word") speaks.push_back(args);
+  std::vector<fixtures::ArgList> speaks;
+  const auto recorded = fixtures::spd_say_calls().value();
+  for (const auto& args : recorded) {
+    if (!args.empty() && args.back() == "word") speaks.push_back(args);
   }
-  EXPECT_EQ(speaks, std::vector<json>{json(expected)});
+  const fixtures::ArgList expected = speak_arguments(1.0f, std::string("fa-IR"), "word");
+  EXPECT_EQ(speaks, std::vector<fixtures::ArgList>{expected});
 }
 
 TEST(Bridge, PingIsAnsweredOnlyWhenSpeechIsAvailable) {
@@ -98,26 +105,26 @@ TEST(Bridge, PingIsAnsweredOnlyWhenSpeechIsAvailable) {
     })();
   )js";
   struct Case {
-    std::map<std::string, std::string> env;
+    bool with_speech;
     json seen;
   };
   const std::vector<Case> cases = {
-      {app_env(), {{"pongs", 2}, {"calls", {"tts_available"}}}},
-      {env_without_speech(), {{"pongs", 0}, {"calls", {"tts_available"}}}},
+      {true, {{"pongs", 2}, {"calls", {"tts_available"}}}},
+      {false, {{"pongs", 0}, {"calls", {"tts_available"}}}},
   };
   for (const auto& c : cases) {
-    e2e::PlatformServer server;
-    server.page("/app/ambrel", page(script));
-    e2e::AppProcess app({start_address()}, c.env);
-    const auto seen = server.wait_report("pongs");
-    ASSERT_TRUE(seen) << app.stderr_text();
-    EXPECT_EQ(*seen, c.seen);
+    auto server = serve();
+    server->page("", "/app/ambrel", page(script));
+    auto app = start_app(c.with_speech);
+    const auto seen = pushed(*server, "pongs");
+    ASSERT_TRUE(seen) << app->stderr_text();
+    EXPECT_EQ(*seen, c.seen) << (c.with_speech ? "with spd-say" : "without spd-say");
   }
 }
 
 TEST(Bridge, SpeakRightAfterThePingIsDropped) {
-  e2e::PlatformServer server;
-  server.page("/app/ambrel", page(R"js(
+  auto server = serve();
+  server->page("", "/app/ambrel", page(R"js(
     (async () => {
       postMessage({type: "zelto.tts.ping"}, "*");
       postMessage({type: "zelto.tts.speak", text: "dropped"}, "*");
@@ -125,25 +132,23 @@ TEST(Bridge, SpeakRightAfterThePingIsDropped) {
       postMessage({type: "zelto.tts.speak", text: "later"}, "*");
     })();
   )js"));
-  e2e::AppProcess app({start_address()}, app_env());
-  ASSERT_TRUE(e2e::eventually([] { return spoke("later"); }, 20s)) << app.stderr_text();
+  auto app = start_app();
+  ASSERT_TRUE(e2e::eventually([] { return spoke("later"); }, 20s)) << app->stderr_text();
   EXPECT_FALSE(spoke("dropped"));
 }
 
 TEST(Bridge, ForeignOriginsAndFramesAreIgnored) {
-  e2e::PlatformServer server;
-  server.page("/sender", e2e::page_prelude() + R"html(<script>
-    var pongs = 0;
-    addEventListener("message", (e) => { if (e.data && e.data.type === "zelto.tts.pong") pongs++; });
+  auto server = serve();
+  server->page("", "/sender", R"html(<script>
     parent.postMessage({type: "zelto.tts.speak", text: "foreign"}, "*");
     parent.postMessage({type: "zelto.tts.ping"}, "*");
     setTimeout(() => parent.postMessage("sent", "*"), 100);
   </script>)html");
-  server.page("/app/ambrel/inner", R"html(<script>
+  server->page("", "/app/ambrel/inner", R"html(<script>
     postMessage({type: "zelto.tts.speak", text: "inframe"}, "*");
     setTimeout(() => parent.postMessage("sent", "*"), 100);
   </script>)html");
-  server.page("/app/ambrel", page(R"js(
+  server->page("", "/app/ambrel", page(R"js(
     let sent = 0;
     addEventListener("message", (e) => {
       if (e.data === "sent" && ++sent === 2) {
@@ -159,42 +164,52 @@ TEST(Bridge, ForeignOriginsAndFramesAreIgnored) {
       }
     });
   )js"));
-  e2e::AppProcess app({start_address()}, app_env());
-  const auto done = server.wait_report("done");
-  ASSERT_TRUE(done) << app.stderr_text();
+  auto app = start_app();
+  const auto done = pushed(*server, "done");
+  ASSERT_TRUE(done) << app->stderr_text();
   EXPECT_EQ(*done, json({{"pongs", 0}, {"calls", {"tts_available", "tts_speak"}}}));
   ASSERT_TRUE(e2e::eventually([] { return spoke("own"); }));
   EXPECT_FALSE(spoke("foreign"));
   EXPECT_FALSE(spoke("inframe"));
 }
 
+size_t loads(const fixtures::FixtureServer& server, const std::string& path) {
+  size_t n = 0;
+  for (const auto& r : server.requests()) n += r.method == "GET" && r.path == path;
+  return n;
+}
+
 TEST(LauncherGuard, EntryPageGoesBackToTheStartThreeTimesWithin15s) {
-  e2e::PlatformServer server;
+  auto server = serve();
   // The guard replaces the entry page at document start, so loads are counted by the server.
-  server.page("/app/ambrel", "<script>location.href = '/';</script>");
-  server.page("/", "<!doctype html><title>launcher</title>");
-  e2e::AppProcess app({start_address()}, app_env());
-  ASSERT_TRUE(e2e::eventually([&] { return server.requests("/").size() >= 4; }, 30s))
-      << server.requests("/").size() << " entry loads; " << app.stderr_text();
+  server->page("", "/app/ambrel", "<script>location.href = '/';</script>");
+  server->page("", "/", "<!doctype html><title>launcher</title>");
+  auto app = start_app();
+  ASSERT_TRUE(e2e::eventually([&] { return loads(*server, "/") >= 4; }, 30s))
+      << loads(*server, "/") << " entry loads; " << app->stderr_text();
   std::this_thread::sleep_for(2s);
-  EXPECT_EQ(server.requests("/").size(), 4u);
-  const auto starts = server.requests("/app/ambrel");
-  ASSERT_EQ(starts.size(), 4u);
-  for (const auto& seen : starts) EXPECT_EQ(seen.query, "standalone=1&sv=1.0.0.2");
+  EXPECT_EQ(loads(*server, "/"), 4u);
+  std::vector<std::string> starts;
+  for (const auto& r : server->requests()) {
+    if (r.path == "/app/ambrel") starts.push_back(r.query);
+  }
+  EXPECT_EQ(starts, std::vector<std::string>(4, "standalone=1&sv=1.0.0.2"));
 }
 
 TEST(LauncherGuard, LeavesFramesAlone) {
-  e2e::PlatformServer server;
-  server.page("/app/ambrel", std::string("<!doctype html><body><iframe src=\"/home\"></iframe>") +
-                                 e2e::page_prelude() + "<script>report('start', 1);</script>");
-  server.page("/home", e2e::page_prelude() +
-                           "<script>setTimeout(() => report('frame', location.pathname), 1000);"
-                           "</script>");
-  e2e::AppProcess app({start_address()}, app_env());
-  const auto frame = server.wait_report("frame");
-  ASSERT_TRUE(frame) << app.stderr_text();
+  auto server = serve();
+  server->page("", "/app/ambrel",
+               std::string("<!doctype html><body><iframe src=\"/home\"></iframe>") + kDriver +
+                   "<script>report('start', 1);</script>");
+  server->page("", "/home",
+               std::string(kDriver) +
+                   "<script>setTimeout(() => report('frame', location.pathname), "
+                   "1000);</script>");
+  auto app = start_app();
+  const auto frame = pushed(*server, "frame");
+  ASSERT_TRUE(frame) << app->stderr_text();
   EXPECT_EQ(*frame, "/home");
-  EXPECT_EQ(server.reports("start").size(), 1u);
+  EXPECT_EQ(loads(*server, "/app/ambrel"), 1u);
 }
 
 }  // namespace

@@ -3,12 +3,37 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "tests/e2e/main_window/harness.h"
+#include "tests/e2e/main_window/x11_windows.h"
+#include "tests/fixtures/app_process.h"
+#include "tests/fixtures/fixture_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
+
+// The first value the page pushed on CHANNEL through the fixture driver.
+std::optional<json> pushed(const fixtures::FixtureServer& server, const std::string& channel,
+                           std::chrono::milliseconds timeout = 20s) {
+  auto got = server.wait_for_pushes(channel, 1, timeout);
+  if (!got) return std::nullopt;
+  return got->front().value;
+}
+
+std::vector<json> pushed_values(const fixtures::FixtureServer& server, const std::string& channel) {
+  std::vector<json> values;
+  for (const auto& push : server.pushes(channel)) values.push_back(push.value);
+  return values;
+}
+
+// The fixture driver, and report(channel, value) on top of it.
+const char* const kDriver =
+    "<script src=\"/__driver.js\"></script>"
+    "<script>var report = (channel, value) => __driver.push(channel, value);</script>";
+
+std::string panel_origin() {
+  return std::string("https://") + settings::kAppHost;
+}
 
 // The first script of the page records what the init script left before anything else ran.
 const char* const kEarly = R"html(<script>
@@ -22,7 +47,7 @@ const char* const kEarly = R"html(<script>
 </script>)html";
 
 std::string panel_page() {
-  return std::string("<!doctype html><html><head>") + kEarly + e2e::page_prelude() + R"html(
+  return std::string("<!doctype html><html><head>") + kEarly + kDriver + R"html(
 <script>
   report(window === top ? "early" : "frame", early);
   var size = () => report("size", {width: innerWidth, height: innerHeight});
@@ -35,53 +60,68 @@ std::string panel_page() {
 </script></head><body><iframe src="/app/ambrel/frame"></iframe></body></html>)html";
 }
 
+// zelto-ambrel with ARGS, shared sign-in off, and ENV on top of the sandbox's environment.
+std::unique_ptr<fixtures::AppProcess> start_app(
+    std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {}) {
+  fixtures::AppOptions options;
+  options.exe = ZELTO_AMBREL_EXE;
+  options.args = std::move(args);
+  options.env = std::move(env);
+  options.env.emplace_back("ZELTO_SHARED_SIGNIN", "0");
+  options.unset_env = {"LC_ALL", "LC_MESSAGES", "LANGUAGE"};
+  return fixtures::AppProcess::start(options).value();
+}
+
 std::string start_address() {
-  return e2e::panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
+  return panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
 }
 
 struct Platform {
-  e2e::PlatformServer server;
+  std::unique_ptr<fixtures::FixtureServer> server = fixtures::FixtureServer::start().value();
   Platform() {
-    server.page("/app/ambrel", panel_page());
-    server.page("/app/ambrel/frame", std::string("<!doctype html>") + kEarly + e2e::page_prelude() +
-                                         "<script>report('frame', early);</script>");
+    server->page("", "/app/ambrel", panel_page());
+    server->page("", "/app/ambrel/frame",
+                 std::string("<!doctype html>") + kEarly + kDriver +
+                     "<script>report('frame', early);</script>");
   }
 };
 
 TEST(MainWindow, OpensOneMaximizedWindowLabelledMainThatRestoresTo1280x800) {
   Platform platform;
-  e2e::AppProcess app({start_address()}, {{"ZELTO_SHARED_SIGNIN", "0"}});
-  ASSERT_TRUE(platform.server.wait_report("early"))
-      << platform.server.requests("/app/ambrel").size() << " panel loads; " << app.stderr_text();
+  auto app = start_app({start_address()});
+  ASSERT_TRUE(pushed(*platform.server, "early")) << app->stderr_text();
 
-  const auto windows = e2e::client_windows(app.pid());
+  const auto windows = e2e::client_windows(app->pid());
   ASSERT_EQ(windows.size(), 1u);
   const e2e::X11Window& main = windows[0];
   EXPECT_TRUE(main.maximized);
   EXPECT_EQ(main.min_width, 480);
   EXPECT_EQ(main.min_height, 360);
-  EXPECT_EQ(platform.server.wait_report("labels"), json::array({"main"}));
+  EXPECT_EQ(pushed(*platform.server, "labels"), json::array({"main"}));
 
+  auto sizes = [&] { return pushed_values(*platform.server, "size"); };
+  auto saw_size = [&](const json& wanted) {
+    return e2e::eventually([&] {
+      for (const auto& seen : sizes()) {
+        if (seen == wanted) return true;
+      }
+      return false;
+    });
+  };
   e2e::request_unmaximize(main.id);
-  const json restored = {{"width", 1280}, {"height", 800}};
-  EXPECT_TRUE(platform.server.wait_report("size", 10s, [&](const json& v) {
-    return v == restored;
-  })) << json(platform.server.reports("size")).dump();
+  EXPECT_TRUE(saw_size({{"width", 1280}, {"height", 800}})) << json(sizes()).dump();
   ASSERT_TRUE(e2e::eventually([&] {
     auto now = e2e::query_window(main.id);
     return now && !now->maximized && now->width == 1280 && now->height == 800;
   }));
 
   e2e::request_resize(main.id, 100, 100);
-  const json smallest = {{"width", 480}, {"height", 360}};
-  EXPECT_TRUE(platform.server.wait_report("size", 10s, [&](const json& v) {
-    return v == smallest;
-  })) << json(platform.server.reports("size")).dump();
+  EXPECT_TRUE(saw_size({{"width", 480}, {"height", 360}})) << json(sizes()).dump();
   const auto after = e2e::query_window(main.id);
   ASSERT_TRUE(after);
   EXPECT_GE(after->width, 480);
   EXPECT_GE(after->height, 360);
-  for (const auto& seen : platform.server.reports("size")) {
+  for (const auto& seen : sizes()) {
     EXPECT_GE(seen["width"].get<int>(), 480) << seen.dump();
     EXPECT_GE(seen["height"].get<int>(), 360) << seen.dump();
   }
@@ -90,7 +130,7 @@ TEST(MainWindow, OpensOneMaximizedWindowLabelledMainThatRestoresTo1280x800) {
 TEST(MainWindow, TitleFollowsTheLocale) {
   const std::string persian = settings::kDisplayNameFa;
   struct Case {
-    std::map<std::string, std::string> env;
+    std::vector<std::pair<std::string, std::string>> env;
     std::string title;
   };
   const std::vector<Case> cases = {
@@ -101,11 +141,9 @@ TEST(MainWindow, TitleFollowsTheLocale) {
   };
   Platform platform;
   for (const auto& c : cases) {
-    auto env = c.env;
-    env["ZELTO_SHARED_SIGNIN"] = "0";
-    e2e::AppProcess app({start_address()}, env, {"LC_ALL", "LC_MESSAGES", "LANGUAGE"});
-    const auto windows = e2e::client_windows(app.pid());
-    ASSERT_EQ(windows.size(), 1u) << app.stderr_text();
+    auto app = start_app({start_address()}, c.env);
+    const auto windows = e2e::client_windows(app->pid());
+    ASSERT_EQ(windows.size(), 1u) << app->stderr_text();
     std::string title;
     e2e::eventually([&] {
       auto now = e2e::query_window(windows[0].id);
@@ -119,9 +157,9 @@ TEST(MainWindow, TitleFollowsTheLocale) {
 TEST(MainWindow, InitScriptGlobalsAreSetBeforeThePageInTheTopFrameOnly) {
   // Kept exactly as typed: a quote, a backslash and Persian letters pass the literal intact.
   const std::string typed =
-      e2e::panel_origin() + "/app/ambrel?q=\"a\\b\"&name=\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85";
+      panel_origin() + "/app/ambrel?q=\"a\\b\"&name=\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85";
   struct Case {
-    std::map<std::string, std::string> env;
+    std::vector<std::pair<std::string, std::string>> env;
     std::string lang;
   };
   const std::vector<Case> cases = {
@@ -131,17 +169,15 @@ TEST(MainWindow, InitScriptGlobalsAreSetBeforeThePageInTheTopFrameOnly) {
   };
   for (const auto& c : cases) {
     Platform platform;
-    auto env = c.env;
-    env["ZELTO_SHARED_SIGNIN"] = "0";
-    e2e::AppProcess app({typed}, env, {"LC_ALL", "LC_MESSAGES", "LANGUAGE"});
-    const auto early = platform.server.wait_report("early");
-    ASSERT_TRUE(early) << app.stderr_text();
+    auto app = start_app({typed}, c.env);
+    const auto early = pushed(*platform.server, "early");
+    ASSERT_TRUE(early) << app->stderr_text();
     EXPECT_EQ(*early, json({{"panel", typed},
                             {"lang", c.lang},
                             {"invoke", "function"},
                             {"desktop", true},
                             {"guard", "function"}}));
-    const auto frame = platform.server.wait_report("frame");
+    const auto frame = pushed(*platform.server, "frame");
     ASSERT_TRUE(frame);
     EXPECT_EQ(*frame, json({{"panel", nullptr},
                             {"lang", nullptr},
@@ -166,14 +202,13 @@ const char* const kPolicyPage = R"html(<script>
 
 TEST(MainWindow, PanelHostPagesGetLocationAndOthersNothing) {
   Platform platform;
-  platform.server.page("/app/ambrel",
-                       std::string("<!doctype html>") + e2e::page_prelude() + kPolicyPage);
+  platform.server->page("", "/app/ambrel", std::string("<!doctype html>") + kDriver + kPolicyPage);
   // A scheme in capitals and leading white space: still the panel, judged by the parsed URL.
   std::string typed = start_address();
   for (size_t i = 0; i < 5; ++i) typed[i] = static_cast<char>(std::toupper(typed[i]));
-  e2e::AppProcess app({"  " + typed}, {{"ZELTO_SHARED_SIGNIN", "0"}});
-  const auto panel = platform.server.wait_report("policy");
-  ASSERT_TRUE(panel) << app.stderr_text();
+  auto app = start_app({"  " + typed});
+  const auto panel = pushed(*platform.server, "policy");
+  ASSERT_TRUE(panel) << app->stderr_text();
   EXPECT_EQ(*panel, json({{"host", settings::kAppHost},
                           {"geo", "allowed"},
                           {"notifications", "denied"},
@@ -182,14 +217,13 @@ TEST(MainWindow, PanelHostPagesGetLocationAndOthersNothing) {
 
 TEST(MainWindow, AnotherHostInTheMainWindowIsDenied) {
   Platform platform;
-  const std::string policy = std::string("<!doctype html>") + e2e::page_prelude() + kPolicyPage;
-  platform.server.page("/app/ambrel",
-                       "<!doctype html><script>location.href = 'https://foreign.example/other';"
-                       "</script>");
-  platform.server.page("/other", policy);
-  e2e::AppProcess app({start_address()}, {{"ZELTO_SHARED_SIGNIN", "0"}});
-  const auto other = platform.server.wait_report("policy");
-  ASSERT_TRUE(other) << app.stderr_text();
+  platform.server->page("", "/app/ambrel",
+                        "<!doctype html><script>location.href = 'https://foreign.example/other';"
+                        "</script>");
+  platform.server->page("", "/other", std::string("<!doctype html>") + kDriver + kPolicyPage);
+  auto app = start_app({start_address()});
+  const auto other = pushed(*platform.server, "policy");
+  ASSERT_TRUE(other) << app->stderr_text();
   EXPECT_EQ(*other, json({{"host", "foreign.example"},
                           {"geo", "denied"},
                           {"notifications", "denied"},

@@ -7,11 +7,15 @@
 
 #include "build_settings.h"
 #include "src/main/media_policy.h"
-#include "tests/e2e/main_window/harness.h"
+#include "tests/fixtures/fixture_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+std::string panel_origin() {
+  return std::string("https://") + settings::kAppHost;
+}
 
 // Runs the main loop until DONE or the timeout.
 bool spin(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
@@ -98,8 +102,8 @@ class PermissionPolicy : public ::testing::Test {
   static void SetUpTestSuite() { gtk_init(nullptr, nullptr); }
 
   void SetUp() override {
-    server.page("/app/ambrel", "<!doctype html><title>panel</title>");
-    server.page("/other", "<!doctype html><title>other</title>");
+    server->page("", "/app/ambrel", "<!doctype html><title>panel</title>");
+    server->page("", "/other", "<!doctype html><title>other</title>");
   }
 
   // What the setup hook does to the main view, plus the test's own mock devices.
@@ -109,8 +113,8 @@ class PermissionPolicy : public ::testing::Test {
     install_permission_policy(view.web, permission_host_of(start_address));
   }
 
-  const std::string start = e2e::panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
-  e2e::PlatformServer server;
+  const std::string start = panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
+  std::unique_ptr<fixtures::FixtureServer> server = fixtures::FixtureServer::start().value();
   View view;
 };
 
@@ -157,14 +161,14 @@ TEST_F(PermissionPolicy, NoPermissionHostDeniesEverything) {
 }
 
 TEST_F(PermissionPolicy, SubFrameRequestsAreJudgedByThePanelPage) {
-  server.page("/frame", e2e::page_prelude() + R"html(<script>
+  server->page("", "/frame", R"html(<script>
     navigator.mediaDevices.getUserMedia({audio: true}).then(
       (s) => { s.getTracks().forEach((t) => t.stop()); parent.postMessage("allowed", "*"); },
       (e) => parent.postMessage(e.name, "*"));
   </script>)html");
-  server.page("/app/ambrel/with-frame", "<!doctype html><body></body>");
+  server->page("", "/app/ambrel/with-frame", "<!doctype html><body></body>");
   apply_policy(start);
-  view.load(e2e::panel_origin() + "/app/ambrel/with-frame");
+  view.load(panel_origin() + "/app/ambrel/with-frame");
   const auto seen = view.run(R"js(
     const answer = new Promise((resolve) => addEventListener("message", (e) => resolve(e.data)));
     const frame = document.createElement("iframe");
