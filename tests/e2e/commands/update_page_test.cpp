@@ -67,6 +67,31 @@ TEST_F(Update, ChunksReportProgressAndInstallLaunchesTheDebThenExits) {
   EXPECT_LE(after, 3s);
 }
 
+TEST_F(Update, AppImageIsMadeExecutableAndRunWithoutArguments) {
+  start_app(panel_url("/app/ambrel?driver=main"));
+  const fs::path marker = fs::path(std::getenv("TMPDIR")) / "appimage-ran";
+  const std::string script = "#!/bin/sh\necho \"args:$#\" > '" + marker.string() + "'\n";
+  const std::string encoded =
+      js("main", "return btoa(" + nlohmann::json(script).dump() + ");").get<std::string>();
+  ASSERT_TRUE(invoke("main", "zelto_update_begin",
+                     {{"filename", "Zelto-2.0-x86_64.AppImage"}, {"total", script.size()}})
+                  .ok);
+  ASSERT_EQ(invoke("main", "zelto_update_chunk", {{"data", encoded}}).value, script.size());
+  const Outcome installed = invoke("main", "zelto_update_install");
+  ASSERT_TRUE(installed.ok) << installed.error();
+  struct stat info;
+  ASSERT_EQ(::stat(installed.value.get<std::string>().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  const auto status = app_->wait_for_exit(10s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited && status->code == 0) << fixtures::describe(*status);
+  std::ifstream in(marker);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "args:0");
+  EXPECT_TRUE(fixtures::xdg_open_calls()->empty());
+}
+
 TEST_F(Update, UnknownTotalAndTheErrorTexts) {
   start_app(panel_url("/app/ambrel?driver=main"));
   listen_for_progress("main");
