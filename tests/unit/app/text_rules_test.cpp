@@ -6,6 +6,7 @@
 #include <string>
 
 #include "src/main/script_text.h"
+#include "src/main/unicode_text.h"
 
 namespace {
 
@@ -45,6 +46,18 @@ TEST(ScriptText, QuotesEveryCharacterClassAsItsRowSays) {
   for (const QuoteCase& c : cases) {
     EXPECT_EQ(quote_script_text(c.input), c.literal) << "input bytes: " << c.input.size();
   }
+}
+
+TEST(ScriptText, BytesThatAreNotUtf8StandForTheReplacementCharacter) {
+  EXPECT_EQ(quote_script_text("a\xff\xc3"), "\"a\xef\xbf\xbd\xef\xbf\xbd\"");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/tmp/zelto-update/a.deb", "/tmp/zelto-update/a.deb"},
+      {"/tmp/\xff/a.deb", "/tmp/\xef\xbf\xbd/a.deb"},
+      {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},                  // a cut-off sequence: each byte
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\xd8\xb3", "\xd8\xb3"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(lossy_utf8(bytes), text);
 }
 
 // Sets or unsets the three locale variables for one case, restoring nothing: each test
