@@ -187,6 +187,45 @@ TEST(MainWindow, InitScriptGlobalsAreSetBeforeThePageInTheTopFrameOnly) {
   }
 }
 
+TEST(MainWindow, OpensOnTheStartAddressThatStartUpChose) {
+  const std::string builtin = start_address();
+  struct Case {
+    std::vector<std::string> args;
+    std::string panel;
+  };
+  const std::vector<Case> cases = {
+      {{}, builtin},
+      {{panel_origin() + "/app/ambrel?from=arg", "ignored"},
+       panel_origin() + "/app/ambrel?from=arg"},
+      {{"HTTPS://" + std::string(settings::kAppHost) + "/app/ambrel"},
+       "HTTPS://" + std::string(settings::kAppHost) + "/app/ambrel"},
+      {{"http://" + std::string(settings::kAppHost) + "/app/ambrel?from=arg"}, builtin},
+      {{"https://foreign.example/app/ambrel?from=arg"}, builtin},
+      {{"not an address"}, builtin},
+  };
+  for (const auto& c : cases) {
+    Platform platform;
+    auto app = start_app(c.args);
+    const auto early = pushed(*platform.server, "early");
+    ASSERT_TRUE(early) << json(c.args).dump() << " " << app->stderr_text();
+    EXPECT_EQ((*early)["panel"], c.panel) << json(c.args).dump();
+  }
+}
+
+TEST(MainWindow, WithoutADisplayStartUpStopsWithTheFrameworkError) {
+  fixtures::AppOptions options;
+  options.exe = ZELTO_AMBREL_EXE;
+  options.env = {{"ZELTO_SHARED_SIGNIN", "0"}};
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  auto app = fixtures::AppProcess::start(options).value();
+  const auto status = app->wait_for_exit(20s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited && status->code != 0) << fixtures::describe(*status);
+  const auto lines = app->stderr_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("error while running zelto desktop shell: ", 0), 0u) << lines.back();
+}
+
 // Geolocation has no provider in the sandbox: an allowed request ends in "unavailable" or a
 // timeout, a denied one in PERMISSION_DENIED.
 const char* const kPolicyPage = R"html(<script>
