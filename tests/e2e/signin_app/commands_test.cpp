@@ -232,8 +232,10 @@ TEST_F(Commands, SwitchOffAnswersWithoutTouchingAnything) {
 
   auto loads = server->drivers("main").size();
   // The page is navigated away while the answer travels, so only the effects are looked at.
-  auto fired = server->run_js(
-      "main", "window.__SHELL__.core.invoke('zelto_signin_forget_here'); return true;");
+  auto fired =
+      server->run_js("main",
+                     "setTimeout(() => window.__SHELL__.core.invoke('zelto_signin_forget_here'), "
+                     "300); return true;");
   ASSERT_TRUE(fired) << fired.error();
   EXPECT_TRUE(eventually([&] { return server->drivers("main").size() > loads; }, 20s));
   EXPECT_EQ(server->drivers("main").back().href, start_address());
