@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "src/main/speech_rules.h"
+#include "tests/e2e/main_window/panel_pages.h"
 #include "tests/e2e/main_window/x11_windows.h"
 #include "tests/fixtures/app_process.h"
 #include "tests/fixtures/fixture_server.h"
@@ -12,28 +13,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::kDriver;
+using e2e::panel_origin;
+using e2e::pushed;
+using e2e::start_address;
 using nlohmann::json;
-
-// The first value the page pushed on CHANNEL through the fixture driver.
-std::optional<json> pushed(const fixtures::FixtureServer& server, const std::string& channel,
-                           std::chrono::milliseconds timeout = 20s) {
-  auto got = server.wait_for_pushes(channel, 1, timeout);
-  if (!got) return std::nullopt;
-  return got->front().value;
-}
-
-// The fixture driver, and report(channel, value) on top of it.
-const char* const kDriver =
-    "<script src=\"/__driver.js\"></script>"
-    "<script>var report = (channel, value) => __driver.push(channel, value);</script>";
-
-std::string panel_origin() {
-  return std::string("https://") + settings::kAppHost;
-}
-
-std::string start_address() {
-  return panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
-}
 
 // Counts the page's commands by wrapping the framework's invoke before the page uses it.
 const char* const kCountCalls = R"html(<script>

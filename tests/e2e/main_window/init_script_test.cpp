@@ -31,7 +31,7 @@ TEST(InitScript, TwoGlobalLinesThenTheBridgeUnchanged) {
 
 TEST(InitScript, CarriesTheBridgeWithThePlatformDomain) {
   const std::string bridge(desktop_bridge_script());
-  EXPECT_NE(bridge.find(std::string("\"") + settings::kPlatformDomain + "\""), std::string::npos);
+  EXPECT_NE(bridge.find(std::string("'") + settings::kPlatformDomain + "'"), std::string::npos);
   EXPECT_NE(bridge.find("__ZELTO_DESKTOP_BRIDGE_INSTALLED__"), std::string::npos);
   EXPECT_NE(bridge.find("__QZ_SCOPE_GUARD__"), std::string::npos);
   EXPECT_EQ(bridge.find("@ZELTO_"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
+#include "tests/e2e/main_window/panel_pages.h"
 #include "tests/e2e/main_window/x11_windows.h"
 #include "tests/fixtures/app_process.h"
 #include "tests/fixtures/fixture_server.h"
@@ -10,29 +11,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::kDriver;
+using e2e::panel_origin;
+using e2e::pushed;
+using e2e::start_address;
 using nlohmann::json;
-
-// The first value the page pushed on CHANNEL through the fixture driver.
-std::optional<json> pushed(const fixtures::FixtureServer& server, const std::string& channel,
-                           std::chrono::milliseconds timeout = 20s) {
-  auto got = server.wait_for_pushes(channel, 1, timeout);
-  if (!got) return std::nullopt;
-  return got->front().value;
-}
 
 std::vector<json> pushed_values(const fixtures::FixtureServer& server, const std::string& channel) {
   std::vector<json> values;
   for (const auto& push : server.pushes(channel)) values.push_back(push.value);
   return values;
-}
-
-// The fixture driver, and report(channel, value) on top of it.
-const char* const kDriver =
-    "<script src=\"/__driver.js\"></script>"
-    "<script>var report = (channel, value) => __driver.push(channel, value);</script>";
-
-std::string panel_origin() {
-  return std::string("https://") + settings::kAppHost;
 }
 
 // The first script of the page records what the init script left before anything else ran.
@@ -70,10 +58,6 @@ std::unique_ptr<fixtures::AppProcess> start_app(
   options.env.emplace_back("ZELTO_SHARED_SIGNIN", "0");
   options.unset_env = {"LC_ALL", "LC_MESSAGES", "LANGUAGE"};
   return fixtures::AppProcess::start(options).value();
-}
-
-std::string start_address() {
-  return panel_origin() + "/app/ambrel?standalone=1&sv=1.0.0.2";
 }
 
 struct Platform {
