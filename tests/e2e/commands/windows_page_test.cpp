@@ -92,7 +92,17 @@ TEST_F(Windows, EveryOpActsOnTheCallingWindow) {
   ASSERT_TRUE(invoke("main", "zelto_window_ctl", {{"op", "front"}}).ok);
   wait_window("Ambrel", [](const WindowState& w) { return w.active; });
   ASSERT_TRUE(ctl({{"op", "front"}}).ok);
-  wait_window("Ops", [](const WindowState& w) { return w.active; });
+  auto front = wait_window("Ops", [](const WindowState& w) { return w.active; });
+  ASSERT_TRUE(front);
+  // Minimised out of sight, "front" brings it back.
+  iconify(front->id);
+  const auto gone = std::chrono::steady_clock::now() + 10s;
+  while (window_titled(app_->pid(), "Ops") && std::chrono::steady_clock::now() < gone) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(window_titled(app_->pid(), "Ops"));
+  ASSERT_TRUE(ctl({{"op", "front"}}).ok);
+  wait_window("Ops", [](const WindowState& w) { return w.mapped && w.active; });
 
   for (const char* op : {"Size", " size", "size ", "minimize", ""}) {
     EXPECT_EQ(ctl({{"op", op}}).error(), "zelto_window_ctl: unknown op") << op;

@@ -115,6 +115,13 @@ std::vector<WindowState> windows_of(pid_t pid) {
   return out;
 }
 
+void iconify(unsigned long id) {
+  DisplayPtr display(XOpenDisplay(nullptr));
+  if (!display) return;
+  XIconifyWindow(display.get(), id, DefaultScreen(display.get()));
+  XSync(display.get(), False);
+}
+
 std::optional<WindowState> window_titled(pid_t pid, const std::string& title) {
   for (const WindowState& w : windows_of(pid)) {
     if (w.mapped && w.title == title) return w;

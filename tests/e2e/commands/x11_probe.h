@@ -29,4 +29,7 @@ std::vector<WindowState> windows_of(pid_t pid);
 // The mapped window of pid whose title is title.
 std::optional<WindowState> window_titled(pid_t pid, const std::string& title);
 
+// Asks the window manager to minimise the window, as a user would.
+void iconify(unsigned long id);
+
 }  // namespace commands_e2e
