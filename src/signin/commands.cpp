@@ -38,6 +38,20 @@ std::optional<std::pair<shell::ShellWindow, std::string>> window_and_text(
   return std::make_pair(std::move(*window), std::move(*text));
 }
 
+// The calling window when it shows the application's own page; else the call is answered.
+std::optional<shell::ShellWindow> own_page_window(const shell::CommandCall& call) {
+  auto window = shell::arg_window(call);
+  if (!window) {
+    call.responder.reject(window.error());
+    return std::nullopt;
+  }
+  if (!is_own_panel_page(*window)) {
+    call.responder.reject("no");
+    return std::nullopt;
+  }
+  return std::move(*window);
+}
+
 void sign_in_command(shell::CommandCall call, std::string_view key,
                      JobOutcome (*job)(std::string, std::string)) {
   auto inputs = window_and_text(call, key);
@@ -66,15 +80,7 @@ void zelto_signin_share(shell::CommandCall call) {
 }
 
 void zelto_signin_state(shell::CommandCall call) {
-  auto window = shell::arg_window(call);
-  if (!window) {
-    call.responder.reject(window.error());
-    return;
-  }
-  if (!is_own_panel_page(*window)) {
-    call.responder.reject("no");
-    return;
-  }
+  if (!own_page_window(call)) return;
   bool signed_in = false;
   if (shared_signin_enabled()) {
     // Inline and without the lock: a job holding it does not delay the answer.
@@ -93,15 +99,8 @@ void zelto_signin_forget(shell::CommandCall call) {
 }
 
 void zelto_signin_forget_here(shell::CommandCall call) {
-  auto window = shell::arg_window(call);
-  if (!window) {
-    call.responder.reject(window.error());
-    return;
-  }
-  if (!is_own_panel_page(*window)) {
-    call.responder.reject("no");
-    return;
-  }
+  auto window = own_page_window(call);
+  if (!window) return;
   auto outcome = forget_shared_signin();
   if (!outcome) {
     call.responder.reject(outcome.error());

@@ -17,10 +17,7 @@ bool shared_signin_enabled() {
 
 support::Result<RefreshReply, NetErrorKind> refresh_tokens(HttpClient& client,
                                                            const std::string& refresh_token) {
-  auto response =
-      send_signin_request(client, "/api/auth/refresh", {{"refreshToken", refresh_token}});
-  if (!response) return support::fail(response.error());
-  auto reply = read_json_reply(std::move(*response));
+  auto reply = call_signin_json(client, "/api/auth/refresh", {{"refreshToken", refresh_token}});
   if (!reply) return support::fail(reply.error());
   const nlohmann::json& value = *reply;
   if (!value.is_object()) return support::fail(NetErrorKind::bad_reply);

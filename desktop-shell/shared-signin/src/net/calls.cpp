@@ -5,10 +5,8 @@ namespace shared_signin {
 
 support::Result<std::string, NetErrorKind> request_ticket(HttpClient& client,
                                                           const std::string& access_token) {
-  auto response = send_signin_request(client, "/api/sso/ticket",
-                                      {{"panel", std::string("tiko-desktop")}}, access_token);
-  if (!response) return support::fail(response.error());
-  auto reply = read_json_reply(std::move(*response));
+  auto reply = call_signin_json(client, "/api/sso/ticket", {{"panel", std::string("tiko-desktop")}},
+                                access_token);
   if (!reply) return support::fail(reply.error());
   const nlohmann::json& value = *reply;
   if (!value.is_object()) return support::fail(NetErrorKind::bad_reply);
@@ -21,9 +19,7 @@ support::Result<std::string, NetErrorKind> request_ticket(HttpClient& client,
 
 support::Result<SsoSession, NetErrorKind> exchange_ticket(HttpClient& client,
                                                           const std::string& ticket) {
-  auto response = send_signin_request(client, "/api/sso/client-session", {{"ticket", ticket}});
-  if (!response) return support::fail(response.error());
-  auto reply = read_json_reply(std::move(*response));
+  auto reply = call_signin_json(client, "/api/sso/client-session", {{"ticket", ticket}});
   if (!reply) return support::fail(reply.error());
   const nlohmann::json& value = *reply;
   if (!value.is_object()) return support::fail(NetErrorKind::bad_reply);

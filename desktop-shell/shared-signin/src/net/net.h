@@ -160,6 +160,11 @@ support::Result<HttpResponse, NetErrorKind> send_signin_request(
 // Classifies a response that arrived and parses its body as one JSON value.
 support::Result<nlohmann::json, NetErrorKind> read_json_reply(HttpResponse response);
 
+// send_signin_request followed by read_json_reply.
+support::Result<nlohmann::json, NetErrorKind> call_signin_json(
+    HttpClient& client, std::string_view path, const std::map<std::string, BodyValue>& body,
+    const std::optional<std::string>& bearer = std::nullopt);
+
 struct SsoSession {
   std::string user_id;
   std::string token;

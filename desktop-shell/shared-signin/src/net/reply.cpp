@@ -63,4 +63,12 @@ support::Result<nlohmann::json, NetErrorKind> read_json_reply(HttpResponse respo
   return value;
 }
 
+support::Result<nlohmann::json, NetErrorKind> call_signin_json(
+    HttpClient& client, std::string_view path, const std::map<std::string, BodyValue>& body,
+    const std::optional<std::string>& bearer) {
+  auto response = send_signin_request(client, path, body, bearer);
+  if (!response) return support::fail(response.error());
+  return read_json_reply(std::move(*response));
+}
+
 }  // namespace shared_signin

@@ -173,54 +173,63 @@ support::Result<VaultEntry> open_vault(const VaultNames& names) {
   return entry;
 }
 
-support::Result<std::optional<SharedRecord>> load_shared_record(const VaultNames& names) {
+namespace {
+
+// What every store operation starts from: the entry, a fresh service with its session, and
+// the one matching item if there is one.
+struct Located {
+  VaultEntry entry;
+  GObj<SecretService> service;
+  std::optional<GObj<SecretItem>> item;
+};
+
+support::Result<Located> locate(const VaultNames& names) {
   auto entry = open_vault(names);
   if (!entry) return support::fail(entry.error());
   auto service = open_service();
   if (!service) return support::fail(service.error());
   auto item = find_item(service->get(), names);
   if (!item) return support::fail(item.error());
-  if (!*item) return std::optional<SharedRecord>();
-  auto text = read_secret((*item)->get());
+  return Located{std::move(*entry), std::move(*service), std::move(*item)};
+}
+
+}  // namespace
+
+support::Result<std::optional<SharedRecord>> load_shared_record(const VaultNames& names) {
+  auto found = locate(names);
+  if (!found) return support::fail(found.error());
+  if (!found->item) return std::optional<SharedRecord>();
+  auto text = read_secret(found->item->get());
   if (!text) return support::fail(text.error());
   return parse_shared_record(*text);
 }
 
 support::Status<> vault_write(const VaultNames& names, std::string_view text) {
-  auto entry = open_vault(names);
-  if (!entry) return support::fail(entry.error());
-  auto service = open_service();
-  if (!service) return support::fail(service.error());
-  auto item = find_item(service->get(), names);
-  if (!item) return support::fail(item.error());
-
+  auto found = locate(names);
+  if (!found) return support::fail(found.error());
   Value value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
   GError* error = nullptr;
-  if (*item) {
-    if (!secret_item_set_secret_sync((*item)->get(), value.get(), nullptr, &error))
+  if (found->item) {
+    if (!secret_item_set_secret_sync(found->item->get(), value.get(), nullptr, &error))
       return support::fail(take_error(error, "replacing the secret failed"));
     return support::ok_status();
   }
-  auto collection = writable_collection(service->get());
+  auto collection = writable_collection(found->service.get());
   if (!collection) return support::fail(collection.error());
-  Attributes attributes = make_attributes(entry->attributes);
+  Attributes attributes = make_attributes(found->entry.attributes);
   GObj<SecretItem> created(secret_item_create_sync(collection->get(), nullptr, attributes.get(),
-                                                   entry->label.c_str(), value.get(),
+                                                   found->entry.label.c_str(), value.get(),
                                                    SECRET_ITEM_CREATE_REPLACE, nullptr, &error));
   if (!created) return support::fail(take_error(error, "creating the item failed"));
   return support::ok_status();
 }
 
 support::Status<> vault_delete(const VaultNames& names) {
-  auto entry = open_vault(names);
-  if (!entry) return support::fail(entry.error());
-  auto service = open_service();
-  if (!service) return support::fail(service.error());
-  auto item = find_item(service->get(), names);
-  if (!item) return support::fail(item.error());
-  if (!*item) return support::ok_status();
+  auto found = locate(names);
+  if (!found) return support::fail(found.error());
+  if (!found->item) return support::ok_status();
   GError* error = nullptr;
-  if (!secret_item_delete_sync((*item)->get(), nullptr, &error))
+  if (!secret_item_delete_sync(found->item->get(), nullptr, &error))
     return support::fail(take_error(error, "deleting the item failed"));
   return support::ok_status();
 }
