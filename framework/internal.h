@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct WindowRecord {
   // sees the data that was being cleared.
   int clears_running = 0;
   std::vector<std::string> loads_after_clear;
+  // The size last asked for: GTK reports the old size until the window manager has applied
+  // a resize, and centring right after a resize must use the new one.
+  std::optional<std::pair<int, int>> requested_size;
 };
 
 struct NativeListener {

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <tuple>
 
 #include "framework/internal.h"
 #include "framework/main_thread.h"
@@ -39,7 +40,8 @@ support::Status<> queued(const ShellWindow& window, std::function<void(WindowRec
   });
 }
 
-void center_now(GtkWindow* window) {
+void center_now(WindowRecord& record) {
+  GtkWindow* window = record.gtk_window;
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkMonitor* monitor = gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window)
@@ -49,7 +51,12 @@ void center_now(GtkWindow* window) {
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
-  gtk_window_get_size(window, &width, &height);
+  if (record.requested_size) {
+    std::tie(width, height) = *record.requested_size;
+    record.requested_size.reset();
+  } else {
+    gtk_window_get_size(window, &width, &height);
+  }
   gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
@@ -116,11 +123,12 @@ support::Status<> window_set_size(const ShellWindow& window, LogicalSize size) {
     int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
     gtk_window_set_default_size(r.gtk_window, width, height);
     gtk_window_resize(r.gtk_window, width, height);
+    r.requested_size = std::make_pair(width, height);
   });
 }
 
 support::Status<> window_center(const ShellWindow& window) {
-  return on_main(window, [](WindowRecord& r) { center_now(r.gtk_window); });
+  return on_main(window, [](WindowRecord& r) { center_now(r); });
 }
 
 support::Status<> window_set_title(const ShellWindow& window, std::string title) {

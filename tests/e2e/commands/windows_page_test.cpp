@@ -75,15 +75,9 @@ TEST_F(Windows, EveryOpActsOnTheCallingWindow) {
   wait_window("Ops", [](const WindowState& w) { return w.fullscreen; });
   // "size" with nothing else leaves full screen and maximised state: 1280 x 800, centred.
   ASSERT_TRUE(ctl({{"op", "size"}}).ok);
-  auto sized = wait_window("Ops", [](const WindowState& w) {
-    return !w.fullscreen && !w.maximized && w.width == 1280 && w.height == 800;
-  });
-  ASSERT_TRUE(sized);
-  // Centring reads the window's current size, which lags a resize that is still on its way;
-  // asked again at the size it already has, the window is centred.
-  ASSERT_TRUE(ctl({{"op", "size"}}).ok);
   auto centred = wait_window("Ops", [](const WindowState& w) {
-    return std::abs(w.x + w.width / 2 - w.screen_width / 2) <= 40 &&
+    return !w.fullscreen && !w.maximized && w.width == 1280 && w.height == 800 &&
+           std::abs(w.x + w.width / 2 - w.screen_width / 2) <= 40 &&
            std::abs(w.y + w.height / 2 - w.screen_height / 2) <= 40;
   });
   ASSERT_TRUE(centred);
