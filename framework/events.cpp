@@ -7,7 +7,8 @@
 namespace shell {
 namespace {
 
-void call_native(detail::AppRecord& app, std::string_view event, const nlohmann::json& payload) {
+void call_native(detail::AppRecord& app, std::string_view event,
+                 const nlohmann::ordered_json& ordered) {
   std::vector<std::function<void(const nlohmann::json&)>> handlers;
   {
     std::lock_guard<std::mutex> hold(app.listeners_lock);
@@ -15,11 +16,13 @@ void call_native(detail::AppRecord& app, std::string_view event, const nlohmann:
       if (listener.event == event) handlers.push_back(listener.handler);
     }
   }
+  if (handlers.empty()) return;
+  const nlohmann::json payload = ordered;
   for (auto& handler : handlers) handler(payload);
 }
 
 support::Status<> to_pages(const ShellApp& app, std::optional<std::string> target,
-                           std::string event, nlohmann::json payload) {
+                           std::string event, nlohmann::ordered_json payload) {
   auto record = app.record;
   auto deliver = [record, target = std::move(target), event = std::move(event),
                   payload = std::move(payload)] {
@@ -46,11 +49,12 @@ support::Status<> to_pages(const ShellApp& app, std::optional<std::string> targe
 
 namespace detail {
 
-void deliver_to_page(WindowRecord& window, std::string_view event, const nlohmann::json& payload) {
+void deliver_to_page(WindowRecord& window, std::string_view event,
+                     const nlohmann::ordered_json& payload) {
   if (!window.web_view || window.page_listeners.count(std::string(event)) == 0) return;
   std::string script =
       "window.__SHELL__&&window.__SHELL__.event&&window.__SHELL__.event._deliver(" +
-      json_text(std::string(event)) + "," + json_text(payload) + ");";
+      json_text(std::string(event)) + "," + ordered_json_text(payload) + ");";
   webkit_web_view_evaluate_javascript(window.web_view, script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
@@ -58,14 +62,15 @@ void deliver_to_page(WindowRecord& window, std::string_view event, const nlohman
 
 }  // namespace detail
 
-support::Status<> emit(const ShellApp& app, std::string_view event, const nlohmann::json& payload) {
+support::Status<> emit(const ShellApp& app, std::string_view event,
+                       const nlohmann::ordered_json& payload) {
   auto status = to_pages(app, std::nullopt, std::string(event), payload);
   call_native(*app.record, event, payload);
   return status;
 }
 
 support::Status<> emit_to(const ShellApp& app, std::string_view target, std::string_view event,
-                          const nlohmann::json& payload) {
+                          const nlohmann::ordered_json& payload) {
   auto status = to_pages(app, std::string(target), std::string(event), payload);
   call_native(*app.record, event, payload);
   return status;

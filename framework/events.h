@@ -13,12 +13,14 @@
 namespace shell {
 
 // To every listening page of every window and to every in-process listener of EVENT.
-// Callable from any thread; pages are reached on the main thread.
-support::Status<> emit(const ShellApp& app, std::string_view event, const nlohmann::json& payload);
+// Callable from any thread; pages are reached on the main thread. Pages see the payload's
+// members in the order they were added.
+support::Status<> emit(const ShellApp& app, std::string_view event,
+                       const nlohmann::ordered_json& payload);
 
 // To the listening page of the window labelled TARGET only, and to in-process listeners.
 support::Status<> emit_to(const ShellApp& app, std::string_view target, std::string_view event,
-                          const nlohmann::json& payload);
+                          const nlohmann::ordered_json& payload);
 
 using ListenerId = uint64_t;
 

@@ -98,9 +98,11 @@ support::Result<nlohmann::json> parse_json_body(std::string_view text);
 
 // JSON text of a reply value; invalid UTF-8 is replaced, never thrown on.
 std::string json_text(const nlohmann::json& value);
+std::string ordered_json_text(const nlohmann::ordered_json& value);
 
 // Events delivered to the pages of one window.
-void deliver_to_page(WindowRecord& window, std::string_view event, const nlohmann::json& payload);
+void deliver_to_page(WindowRecord& window, std::string_view event,
+                     const nlohmann::ordered_json& payload);
 
 // Window life cycle hooks.
 void forget_window(const std::shared_ptr<AppRecord>& app, const std::string& label);

@@ -37,7 +37,7 @@ void zelto_update_chunk(shell::CommandCall call) {
     received = (*slot)->received;
     total = (*slot)->total;
   }
-  nlohmann::json progress = nlohmann::json::object();
+  nlohmann::ordered_json progress = nlohmann::ordered_json::object();
   progress["received"] = received;
   progress["total"] = total;
   progress["percent"] = update_percent(received, total);

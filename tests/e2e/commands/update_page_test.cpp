@@ -21,7 +21,8 @@ class Update : public CommandsTest {
   void listen_for_progress(const std::string& label) {
     js(label,
        "await window.__SHELL__.event.listen('zelto://update-progress', "
-       "(e) => window.__driver.push('progress', e.payload)); return null;");
+       "(e) => { window.__driver.push('progress', e.payload); "
+       "window.__driver.push('progress_text', JSON.stringify(e.payload)); }); return null;");
   }
 };
 
@@ -49,6 +50,10 @@ TEST_F(Update, ChunksReportProgressAndInstallLaunchesTheDebThenExits) {
     EXPECT_EQ((*progress)[i].value,
               (nlohmann::json{{"received", i + 1}, {"total", 3}, {"percent", percents[i]}}));
   }
+  // Members in the order received, total, percent, as the page reads them.
+  auto texts = server_->wait_for_pushes("progress_text", 3);
+  ASSERT_TRUE(texts.ok()) << texts.error();
+  EXPECT_EQ((*texts)[0].value, "{\"received\":1,\"total\":3,\"percent\":33}");
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "aaa");
 
