@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "connect_proxy.h"
 #include "desktop-shell/shared-signin/src/net/net.h"
+#include "raw_tls_server.h"
 #include "tests/fixtures/fixture_server.h"
 
 namespace shared_signin {
@@ -252,6 +253,20 @@ TEST(SigninHttp, ProxyFromTheEnvironmentIsUsed) {
         << variable;
   }
   EXPECT_EQ(server->requests().size(), 2u);
+}
+
+TEST(SigninHttp, TokenIsSentUntrimmedByteForByte) {
+  std::string head;
+  {
+    testing::RawTlsServer server("{\"ticket\":\"" + kTicket + "\"}");
+    auto client = signin_client();
+    auto ticket = request_ticket(*client, " " + kAccess + " ");
+    ASSERT_TRUE(ticket) << kind_name(ticket);
+    head = server.head();
+  }
+  EXPECT_TRUE(head.find("\r\nAuthorization: Bearer  " + kAccess + " \r\n") != std::string::npos);
+  EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos);
+  EXPECT_NE(head.find("\r\nUser-Agent: ZeltoDesktop-Signin/0.1.0\r\n"), std::string::npos);
 }
 
 TEST(SigninHttp, NoServerIsUnavailable) {

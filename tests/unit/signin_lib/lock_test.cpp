@@ -166,6 +166,23 @@ TEST(DeviceLock, BusyHolderIsNotOvertaken) {
   EXPECT_TRUE(next);
 }
 
+TEST(DeviceLock, HungHolderStillGoesStale) {
+  TempDir dir;
+  auto start = Clock::now();
+  auto hung = acquire_device_lock(dir.path(), seconds(3));
+  ASSERT_TRUE(hung);
+  // Kept fresh for 40 s at most, so stale 20 s after the last refresh.
+  std::this_thread::sleep_until(start + seconds(62));
+  auto next_start = Clock::now();
+  auto next = acquire_device_lock(dir.path(), seconds(3));
+  ASSERT_TRUE(next);
+  EXPECT_LT(seconds_since(next_start), 0.5);
+  release_device_lock(*hung);  // the file is the new holder's now: left alone
+  EXPECT_TRUE(exists(dir / "device.lock"));
+  release_device_lock(*next);
+  EXPECT_FALSE(exists(dir / "device.lock"));
+}
+
 TEST(DeviceLock, ProcessesNeverOverlap) {
   TempDir dir;
   const std::string journal = dir / "journal";
