@@ -19,14 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using fixtures::ArgList;
+using fixtures::read_file;
 using nlohmann::json;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Clicks a button and answers the status line's [kind, text] once the call has settled.
 std::string click(const std::string& id) {

@@ -24,16 +24,11 @@ using fixtures::AppProcess;
 using fixtures::ArgList;
 using fixtures::FixtureServer;
 
+using fixtures::read_file;
+
 std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::set<std::string> ipv4_answers(const std::string& host) {
