@@ -70,9 +70,9 @@ Round run_round(fixtures::FixtureServer& server, Carrier carrier) {
 int main() {
   auto server = bench::start_bench_server();
   if (!server.ok()) bench::give_up(server.error());
-  auto ours = bench::start_side(**server, bench::Side::ours, "ours");
+  auto ours = bench::start_side(**server, bench::Side::ours, "ours", true);
   if (!ours.ok()) bench::give_up(ours.error());
-  auto floor = bench::start_side(**server, bench::Side::floor, "floor");
+  auto floor = bench::start_side(**server, bench::Side::floor, "floor", true);
   if (!floor.ok()) bench::give_up(floor.error());
 
   std::vector<double> p50[3], p99[3], rate[3];

@@ -48,14 +48,17 @@ support::Result<std::unique_ptr<fixtures::FixtureServer>> start_bench_server() {
       "<script>addEventListener('load', () => fetch('/bench-loaded?driver=' + "
       "encodeURIComponent(new URLSearchParams(location.search).get('driver')), "
       "{method: 'POST', cache: 'no-store'}));</script>";
-  // Cross-origin isolated, so that performance.now() is finer than WebKit's default 1 ms.
+  // With ?isolated=1 cross-origin isolated, so that performance.now() is finer than WebKit's
+  // default 1 ms; start-up and memory take the plain page.
   const std::string html = fixtures::driver_page("Bench", beacon);
   (*server)->route(
       "GET", kPath,
-      [html](const fixtures::Request&) {
+      [html](const fixtures::Request& request) {
         fixtures::Reply reply = fixtures::html_reply(html);
-        reply.headers = {{"Cross-Origin-Opener-Policy", "same-origin"},
-                         {"Cross-Origin-Embedder-Policy", "require-corp"}};
+        if (request.param("isolated") == "1") {
+          reply.headers = {{"Cross-Origin-Opener-Policy", "same-origin"},
+                           {"Cross-Origin-Embedder-Policy", "require-corp"}};
+        }
         return reply;
       },
       settings::kAppHost);
@@ -65,10 +68,11 @@ support::Result<std::unique_ptr<fixtures::FixtureServer>> start_bench_server() {
 }
 
 support::Result<Started> start_side(fixtures::FixtureServer& server, Side side,
-                                    const std::string& label) {
+                                    const std::string& label, bool isolated) {
   fixtures::AppOptions options;
   options.exe = side == Side::ours ? ZELTO_AMBREL_EXE : BENCH_FLOOR_EXE;
-  options.args = {server.url(settings::kAppHost, std::string(kPath) + "?driver=" + label)};
+  options.args = {server.url(settings::kAppHost, std::string(kPath) + "?driver=" + label +
+                                                     (isolated ? "&isolated=1" : ""))};
   options.env = {{"ZELTO_SHARED_SIGNIN", "0"}};
   Started started;
   started.exec_at = std::chrono::steady_clock::now();

@@ -30,8 +30,9 @@ struct Started {
 };
 
 // Starts one side on the panel page with driver LABEL and waits for the page's load beacon.
+// An isolated page times finely (see start_bench_server).
 support::Result<Started> start_side(fixtures::FixtureServer& server, Side side,
-                                    const std::string& label);
+                                    const std::string& label, bool isolated = false);
 
 // Runs code in the page LABEL; any failure ends the benchmark with its text.
 nlohmann::json run_page(fixtures::FixtureServer& server, const std::string& label,

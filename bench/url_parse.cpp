@@ -74,12 +74,12 @@ int main() {
   std::vector<Case> cases;
   for (const auto& item : data) {
     if (!item.is_object() || !item.contains("input")) continue;
-    Case c{item["input"].get<std::string>(),
-           item.contains("base") && item["base"].is_string() ? item["base"].get<std::string>()
-                                                             : ""};
+    Case c{item["input"].get<std::string>(), item.contains("base") && item["base"].is_string()
+                                                 ? item["base"].get<std::string>()
+                                                 : ""};
     if (c.input.find('\0') != std::string::npos || c.base.find('\0') != std::string::npos) continue;
-    bool ours = c.base.empty() ? url::parse(c.input).has_value()
-                               : url::parse(c.input, c.base).has_value();
+    bool ours =
+        c.base.empty() ? url::parse(c.input).has_value() : url::parse(c.input, c.base).has_value();
     if (ours && glib_accepts(c)) cases.push_back(std::move(c));
   }
   const int rounds = 200;
