@@ -22,7 +22,7 @@ void answer_job(const shell::Responder& responder, std::function<JobOutcome()> j
   }
 }
 
-// The window and the text argument, read before any check; false when answered already.
+// The window and the text argument, read before any check; none when answered already.
 std::optional<std::pair<shell::ShellWindow, std::string>> window_and_text(
     const shell::CommandCall& call, std::string_view key) {
   auto window = shell::arg_window(call);

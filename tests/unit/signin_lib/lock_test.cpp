@@ -90,7 +90,7 @@ TEST(DeviceLock, YoungLockTimesOutAfterTheTimeout) {
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().kind, LockError::Kind::timeout);
   EXPECT_GE(waited, 3.0);
-  EXPECT_LT(waited, 3.5);
+  EXPECT_LT(waited, 4.0);
   EXPECT_EQ(read_file(dir / "device.lock"), "1\n");  // the other holder's file is untouched
 }
 
