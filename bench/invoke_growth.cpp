@@ -40,14 +40,10 @@ double growth_percent(fixtures::FixtureServer& server, bench::Side side, pid_t p
 }  // namespace
 
 int main() {
-  auto server = bench::start_bench_server();
-  if (!server.ok()) bench::give_up(server.error());
-  auto ours = bench::start_side(**server, bench::Side::ours, "ours", true);
-  if (!ours.ok()) bench::give_up(ours.error());
-  auto floor = bench::start_side(**server, bench::Side::floor, "floor", true);
-  if (!floor.ok()) bench::give_up(floor.error());
-  double ours_growth = growth_percent(**server, bench::Side::ours, ours->process->pid());
-  double floor_growth = growth_percent(**server, bench::Side::floor, floor->process->pid());
+  bench::Stage stage = bench::open_stage();
+  fixtures::FixtureServer* server = stage.server.get();
+  double ours_growth = growth_percent(*server, bench::Side::ours, stage.ours.process->pid());
+  double floor_growth = growth_percent(*server, bench::Side::floor, stage.floor.process->pid());
   bench::report("invoke_growth", ours_growth, floor_growth, "%");
   return 0;
 }

@@ -68,17 +68,13 @@ Round run_round(fixtures::FixtureServer& server, Carrier carrier) {
 }  // namespace
 
 int main() {
-  auto server = bench::start_bench_server();
-  if (!server.ok()) bench::give_up(server.error());
-  auto ours = bench::start_side(**server, bench::Side::ours, "ours", true);
-  if (!ours.ok()) bench::give_up(ours.error());
-  auto floor = bench::start_side(**server, bench::Side::floor, "floor", true);
-  if (!floor.ok()) bench::give_up(floor.error());
+  bench::Stage stage = bench::open_stage();
+  fixtures::FixtureServer* server = stage.server.get();
 
   std::vector<double> p50[3], p99[3], rate[3];
   for (int round = 0; round < kRounds; ++round) {
     for (Carrier carrier : {Carrier::ours, Carrier::floor_message, Carrier::floor_scheme}) {
-      Round r = run_round(**server, carrier);
+      Round r = run_round(*server, carrier);
       auto i = static_cast<size_t>(carrier);
       p50[i].push_back(r.p50_us);
       p99[i].push_back(r.p99_us);

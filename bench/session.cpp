@@ -92,6 +92,20 @@ support::Result<Started> start_side(fixtures::FixtureServer& server, Side side,
   return started;
 }
 
+Stage open_stage(bool with_floor) {
+  Stage stage;
+  auto server = start_bench_server();
+  if (!server.ok()) give_up(server.error());
+  stage.server = std::move(server).value();
+  for (Side side : {Side::ours, Side::floor}) {
+    if (side == Side::floor && !with_floor) break;
+    auto started = start_side(*stage.server, side, side_name(side), true);
+    if (!started.ok()) give_up(started.error());
+    (side == Side::ours ? stage.ours : stage.floor) = std::move(started).value();
+  }
+  return stage;
+}
+
 nlohmann::json run_page(fixtures::FixtureServer& server, const std::string& label,
                         const std::string& code, std::chrono::milliseconds timeout) {
   auto result = server.run_js(label, code, timeout);

@@ -34,6 +34,14 @@ struct Started {
 support::Result<Started> start_side(fixtures::FixtureServer& server, Side side,
                                     const std::string& label, bool isolated = false);
 
+// The server with both sides running on isolated pages labelled "ours" and "floor" (the
+// floor left out when not wanted); any failure ends the benchmark.
+struct Stage {
+  std::unique_ptr<fixtures::FixtureServer> server;
+  Started ours, floor;
+};
+Stage open_stage(bool with_floor = true);
+
 // Runs code in the page LABEL; any failure ends the benchmark with its text.
 nlohmann::json run_page(fixtures::FixtureServer& server, const std::string& label,
                         const std::string& code, std::chrono::milliseconds timeout = 300s);

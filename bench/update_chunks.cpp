@@ -113,14 +113,12 @@ int main() {
     for (const std::string& chunk : chunks) out << chunk << '\n';
   }
 
-  auto server = bench::start_bench_server();
-  if (!server.ok()) bench::give_up(server.error());
-  auto ours = bench::start_side(**server, bench::Side::ours, "ours", true);
-  if (!ours.ok()) bench::give_up(ours.error());
+  bench::Stage stage = bench::open_stage(false);
+  fixtures::FixtureServer* server = stage.server.get();
 
   std::vector<double> page, native, floor;
   for (int round = 0; round < kRounds; ++round) {
-    page.push_back(page_mib_per_s(**server, chunks[0]));
+    page.push_back(page_mib_per_s(*server, chunks[0]));
     floor.push_back(floor_mib_per_s(text, dir / "floor.out"));
     native.push_back(native_mib_per_s(chunks, dir / "native.out"));
     floor.push_back(floor_mib_per_s(text, dir / "floor.out"));
