@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/fixtures/app_process.h"
+#include "tests/fixtures/sandbox_env.h"
 
 namespace {
 
@@ -150,3 +152,67 @@ TEST(Enter, ParallelSandboxesEachHaveTheirOwnPortDisplayAndBus) {
 }
 
 }  // namespace
+
+// scripts/run-demo, the body of `make run`, both ways it can go.
+class RunDemo : public ::testing::Test {
+ protected:
+  std::unique_ptr<AppProcess> run_demo(std::vector<std::pair<std::string, std::string>> env) {
+    AppOptions options;
+    options.exe = ZELTO_RUN_DEMO;
+    options.args = {ZELTO_BUILD_DIR};
+    options.env = std::move(env);
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"};
+    auto app = AppProcess::start(options);
+    if (!app.ok()) ADD_FAILURE() << app.error();
+    return app.ok() ? std::move(app.value()) : nullptr;
+  }
+};
+
+TEST_F(RunDemo, WithoutADisplaySavesAScreenshotOfTheLoadedPanel) {
+  std::string shot = std::string(ZELTO_BUILD_DIR) + "/demo-screenshot.png";
+  std::remove(shot.c_str());
+  auto demo = run_demo({});
+  ASSERT_TRUE(demo);
+  auto status = demo->wait_for_exit(90s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(describe(*status), "exit 0") << demo->stdout_text() << demo->stderr_text();
+  std::string out = demo->stdout_text();
+  EXPECT_NE(out.find("demo page loaded in window main (window.__SHELL__ present)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("screenshot saved to " + shot + "\n"), std::string::npos) << out;
+  EXPECT_EQ(fixtures::read_file(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(RunDemo, OnTheUsersDisplayTheWindowOpensThereUntilItEnds) {
+  // A display of the caller's own, outside any sandbox; -displayfd 1 prints its number.
+  AppOptions xvfb;
+  xvfb.exe = "/usr/bin/Xvfb";
+  xvfb.args = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"};
+  auto display = AppProcess::start(xvfb);
+  ASSERT_TRUE(display.ok()) << display.error();
+  auto number = (*display)->wait_for_stdout_line("", 20s);
+  ASSERT_TRUE(number.ok()) << number.error() << (*display)->stderr_text();
+
+  auto demo = run_demo({{"DISPLAY", ":" + *number}});
+  ASSERT_TRUE(demo);
+  auto loaded = demo->wait_for_stdout_line("demo page loaded", 60s);
+  ASSERT_TRUE(loaded.ok()) << loaded.error() << demo->stdout_text() << demo->stderr_text();
+  EXPECT_NE(demo->stdout_text().find("opening the demo panel on your display"), std::string::npos);
+
+  AppOptions list;
+  list.exe = "/usr/bin/xwininfo";
+  list.args = {"-root", "-children"};
+  list.env = {{"DISPLAY", ":" + *number}};
+  auto windows = AppProcess::start(list);
+  ASSERT_TRUE(windows.ok()) << windows.error();
+  ASSERT_TRUE((*windows)->wait_for_exit(10s));
+  // With no window manager there, the main window keeps its restored size.
+  EXPECT_NE((*windows)->stdout_text().find("1280x800+"), std::string::npos)
+      << "the main window is not on the display:\n"
+      << (*windows)->stdout_text();
+
+  // Ending run-demo ends the sandbox and the app with it.
+  kill(demo->pid(), SIGTERM);
+  EXPECT_TRUE(demo->wait_for_exit(10s));
+}
