@@ -60,7 +60,9 @@ void collect(Display* d, Window w, pid_t pid, std::vector<TopWindow>& out, int d
 }
 
 // A window that goes while it is looked at is simply not counted.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 

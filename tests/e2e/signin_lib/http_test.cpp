@@ -5,7 +5,7 @@
 #include "connect_proxy.h"
 #include "desktop-shell/shared-signin/src/net/net.h"
 #include "raw_tls_server.h"
-#include "tests/fixtures/fixture_server.h"
+#include "test_server.h"
 
 namespace shared_signin {
 namespace {
@@ -17,17 +17,10 @@ using fixtures::Request;
 const std::string kAccess = "access-token-value";
 const std::string kTicket = "ticket-0123456789";
 
-std::unique_ptr<fixtures::FixtureServer> start_server() {
-  auto server = fixtures::FixtureServer::start();
-  if (!server) {
-    ADD_FAILURE() << server.error();
-    std::abort();
-  }
-  return std::move(server).value();
-}
+using testing::seconds_since;
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+std::unique_ptr<fixtures::FixtureServer> start_server() {
+  return testing::start_fixture_server();
 }
 
 Reply reply(int status, std::string body) {

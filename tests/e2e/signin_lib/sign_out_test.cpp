@@ -7,7 +7,7 @@
 #include "desktop-shell/shared-signin/src/net/net.h"
 #include "desktop-shell/shared-signin/src/url/url.h"
 #include "keyring.h"
-#include "tests/fixtures/fixture_server.h"
+#include "test_server.h"
 
 namespace shared_signin {
 namespace {
@@ -19,13 +19,10 @@ using testing::stored_items;
 
 const std::string kRefresh = "refresh-token-0123456789";
 
+using testing::seconds_since;
+
 std::unique_ptr<fixtures::FixtureServer> start_server() {
-  auto server = fixtures::FixtureServer::start();
-  if (!server) {
-    ADD_FAILURE() << server.error();
-    std::abort();
-  }
-  auto started = std::move(server).value();
+  auto started = testing::start_fixture_server();
   started->route("POST", "/api/auth/logout",
                  [](const Request&) { return fixtures::json_reply({}); });
   return started;
@@ -49,10 +46,6 @@ std::string read_file(const std::string& path) {
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
-}
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 struct SignOut : ::testing::Test {
