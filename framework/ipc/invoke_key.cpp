@@ -45,10 +45,13 @@ constexpr const char* kScriptTail = R"js(";
     handler = window.webkit.messageHandlers.shellIpc;
     postRef = handler.postMessage;
   } catch (e) {}
+  // The request's objects have no prototype: fetch reads members they lack (signal, mode,
+  // the iterator of headers, ...) and would otherwise run getters that a page planted on
+  // Object.prototype, with the headers in reach.
   function send(cmd, body, type) {
-    return apply(fetchRef, window, ["shell-ipc://localhost/" + encode(cmd), {
-      method: "POST", body: body, headers: {"Content-Type": type, "Shell-Invoke-Key": key}
-    }]);
+    var headers = {__proto__: null, "Content-Type": type, "Shell-Invoke-Key": key};
+    return apply(fetchRef, window, ["shell-ipc://localhost/" + encode(cmd),
+                                    {__proto__: null, method: "POST", body: body, headers: headers}]);
   }
   function post(cmd, json, bytes) {
     if (!postRef) return Promise.reject(new Error("command channel unavailable"));

@@ -40,6 +40,81 @@ TEST(PageApi, PresentInTheTopFrameBeforePageScriptsAndAbsentInFrames) {
   EXPECT_EQ(got["title_fn"], "function");
 }
 
+// Every way a page script might reach the invoke key: the window's properties, the page
+// API's members and their source text, and getters a page plants on Object.prototype that
+// the request's own objects would run into. A candidate is any 32-hex-digit text; each one
+// found is tried as a key, so a real leak also shows as an answered request.
+TEST(PageApi, TheInvokeKeyIsOutOfReachOfPageScripts) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  auto got = s->js("main", R"js(
+    const keyLike = /[0-9a-f]{32}/;
+    const candidates = new Set();
+    const scan = (value, depth, seen) => {
+      if (typeof value === 'string') {
+        const m = value.match(keyLike);
+        if (m) candidates.add(m[0]);
+        return;
+      }
+      if (typeof value === 'function') {
+        scan(Function.prototype.toString.call(value), depth, seen);
+      }
+      if ((typeof value !== 'object' && typeof value !== 'function') || value === null) return;
+      if (depth === 0 || seen.has(value)) return;
+      seen.add(value);
+      for (const name of Reflect.ownKeys(value)) {
+        let inner;
+        try {
+          const d = Object.getOwnPropertyDescriptor(value, name);
+          inner = d && ('value' in d ? d.value : d.get);
+        } catch (e) { continue; }
+        scan(inner, depth - 1, seen);
+      }
+    };
+
+    // Traps on what fetch reads from its init and headers objects.
+    const trapped = [];
+    const names = ['body', 'cache', 'credentials', 'duplex', 'headers', 'integrity', 'keepalive',
+                   'method', 'mode', 'priority', 'redirect', 'referrer', 'referrerPolicy',
+                   'signal', 'window', Symbol.iterator];
+    for (const name of names) {
+      Object.defineProperty(Object.prototype, name, {
+        configurable: true, get() { trapped.push(this); return undefined; }});
+    }
+    let answered;
+    try {
+      answered = await settle(invoke('echo', {probe: 1}));
+      await settle(invoke('echo', new Uint8Array([1])));
+    } finally {
+      for (const name of names) delete Object.prototype[name];
+    }
+    for (const object of trapped) scan(object, 3, new Set());
+    const fromTraps = candidates.size;
+
+    scan(window.__SHELL__, 4, new Set());
+    for (const name of Object.getOwnPropertyNames(window)) {
+      let value;
+      try { value = window[name]; } catch (e) { continue; }
+      if (typeof value === 'string') scan(value, 0, new Set());
+    }
+    scan(document.documentElement.outerHTML, 0, new Set());
+
+    let accepted = 0;
+    for (const key of candidates) {
+      const reply = fetch('shell-ipc://localhost/echo', {method: 'POST', body: '{}',
+          headers: {'Content-Type': 'application/json', 'Shell-Invoke-Key': key}});
+      const late = new Promise((r) => setTimeout(() => r('no answer'), 3000));
+      if ((await Promise.race([reply.then(() => 'answered', () => 'rejected'), late])) ===
+          'answered') accepted++;
+    }
+    return {answered, from_traps: fromTraps, candidates: candidates.size, accepted};
+  )js");
+  EXPECT_EQ(got["answered"]["ok"]["json"], nlohmann::json::parse(R"({"probe":1})"));
+  EXPECT_EQ(got["from_traps"], 0);
+  EXPECT_EQ(got["candidates"], 0);
+  EXPECT_EQ(got["accepted"], 0);
+}
+
 TEST(Events, NativeAndPageEmitsReachEveryListeningPage) {
   auto s = open_session();
   ASSERT_TRUE(s);
