@@ -10,8 +10,8 @@
 std::filesystem::path download_folder_path();
 
 // Creates the folder 0700 (missing parents as usual) or narrows an own real directory to
-// 0700; a link, a non-directory or another owner's folder is "Permission denied".
-// Errors are os-error texts.
+// 0700; a link or another owner's folder is "Permission denied", a file in its place
+// "File exists". Errors are os-error texts.
 support::Status<> prepare_download_folder(const std::filesystem::path& folder);
 
 // Creates or empties the file, never through a link.

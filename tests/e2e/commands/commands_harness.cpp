@@ -85,7 +85,12 @@ Outcome CommandsTest::invoke(const std::string& label, const std::string& comman
 
 Outcome CommandsTest::invoke_raw(const std::string& label, const std::string& command,
                                  const std::string& args_js) {
-  auto result = server_->run_js(label, invoke_code(command, args_js), 20s);
+  return invoke_at(*server_, label, command, args_js);
+}
+
+Outcome CommandsTest::invoke_at(fixtures::FixtureServer& server, const std::string& label,
+                                const std::string& command, const std::string& args_js) {
+  auto result = server.run_js(label, invoke_code(command, args_js), 20s);
   EXPECT_TRUE(result.ok()) << command << " in " << label << ": "
                            << (result.ok() ? "" : result.error());
   if (!result.ok()) return {false, "run_js failed"};

@@ -48,6 +48,9 @@ class CommandsTest : public ::testing::Test {
   // The same with a raw JavaScript argument expression (e.g. "new Uint8Array([1])").
   Outcome invoke_raw(const std::string& label, const std::string& command,
                      const std::string& args_js);
+  // The same in a page that polls SERVER (a second fixture server on another port).
+  Outcome invoke_at(fixtures::FixtureServer& server, const std::string& label,
+                    const std::string& command, const std::string& args_js = "{}");
   nlohmann::json js(const std::string& label, const std::string& code);
   // Sends the page FROM to ADDRESS and waits for the driver labelled TO there.
   void navigate(const std::string& from, const std::string& address, const std::string& to);

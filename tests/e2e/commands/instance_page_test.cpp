@@ -50,8 +50,15 @@ TEST_F(Instances, ChildGetsTheSerialisedAddressAndOpensIt) {
 
 TEST_F(Instances, AddressRulesAndRefusals) {
   start_app(panel_url("/app/ambrel?driver=main"));
-  // Host alone: the argument ends in "/".
-  ASSERT_TRUE(invoke("main", "zelto_open_app_window", {{"url", "https://" + app_host()}}).ok);
+  // Host alone: the argument ends in "/". Another port is kept, as start-up keeps it.
+  const std::pair<std::string, std::string> accepted[] = {
+      {"https://" + app_host(), "https://" + app_host() + "/"},
+      {"https://" + app_host() + ":8443/x", "https://" + app_host() + ":8443/x"},
+  };
+  for (const auto& [address, argument] : accepted) {
+    const Outcome started = invoke("main", "zelto_open_app_window", {{"url", address}});
+    EXPECT_TRUE(started.ok) << address << ": " << started.error();
+  }
   const std::string domain = settings::kPlatformDomain;
   const std::pair<std::string, std::string> refused[] = {
       {"/app/ambrel", "bad address"},
@@ -64,20 +71,22 @@ TEST_F(Instances, AddressRulesAndRefusals) {
   for (const auto& [address, text] : refused) {
     EXPECT_EQ(invoke("main", "zelto_open_app_window", {{"url", address}}).error(), text) << address;
   }
-  bool seen = false;
-  for (int i = 0; i < 100 && !seen; ++i) {
-    for (const auto& args : child_command_lines(app_->pid())) {
-      seen |= args.size() == 2 && args[1] == "https://" + app_host() + "/";
+  for (const auto& [address, argument] : accepted) {
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+      for (const auto& args : child_command_lines(app_->pid())) {
+        seen |= args.size() == 2 && args[1] == argument;
+      }
+      if (!seen) std::this_thread::sleep_for(50ms);
     }
-    if (!seen) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(seen) << argument;
   }
-  EXPECT_TRUE(seen);
-  // Only the one accepted address started anything.
+  // Only the accepted addresses started anything, one instance each.
   std::size_t instances = 0;
   for (const auto& args : child_command_lines(app_->pid())) {
     instances += !args.empty() && args[0] == ZELTO_AMBREL_EXE;
   }
-  EXPECT_EQ(instances, 1u);
+  EXPECT_EQ(instances, std::size(accepted));
 }
 
 }  // namespace

@@ -103,5 +103,23 @@ TEST_F(Router, GateAndReadyAnswerOnlyTheOwnPage) {
   EXPECT_EQ(invoke("battle", "zelto_app_ready").error(), "ready: not the application's own page");
 }
 
+// The own-page check leaves the port out, but the origin pattern "https://<panel host>" has
+// an empty port, so a page on another port of the panel host never reaches any command.
+TEST_F(Router, AnotherPortOfThePanelHostIsRefusedBeforeTheCommand) {
+  fixtures::ServerOptions options;
+  options.port = 8443;
+  auto other = fixtures::FixtureServer::start(options);
+  ASSERT_TRUE(other.ok()) << other.error();
+  (*other)->route("GET", "/*", [](const fixtures::Request& request) {
+    return fixtures::html_reply(fixtures::driver_page("Page " + request.path));
+  });
+  start_app((*other)->url(app_host(), "/app/ambrel?driver=port"));
+  ASSERT_TRUE((*other)->wait_for_driver("port", 20s).ok());
+  for (const char* command : {"zelto_app_ready", "zelto_gate_open", "tts_stop"}) {
+    EXPECT_EQ(invoke_at(**other, "port", command).error(),
+              "Command " + std::string(command) + " not allowed by ACL");
+  }
+}
+
 }  // namespace
 }  // namespace commands_e2e

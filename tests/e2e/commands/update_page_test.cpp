@@ -57,6 +57,9 @@ TEST_F(Update, ChunksReportProgressAndInstallLaunchesTheDebThenExits) {
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "aaa");
 
+  // The exit comes 0.9 s after the answer left the app: no earlier than 0.9 s after the
+  // call was sent, and soon after the answer reached the test.
+  const auto sent = std::chrono::steady_clock::now();
   const Outcome installed = invoke("main", "zelto_update_install");
   const auto answered = std::chrono::steady_clock::now();
   ASSERT_TRUE(installed.ok) << installed.error();
@@ -67,9 +70,9 @@ TEST_F(Update, ChunksReportProgressAndInstallLaunchesTheDebThenExits) {
   const auto status = app_->wait_for_exit(10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->exited && status->code == 0) << fixtures::describe(*status);
-  const auto after = std::chrono::steady_clock::now() - answered;
-  EXPECT_GE(after, 700ms);
-  EXPECT_LE(after, 3s);
+  const auto exited = std::chrono::steady_clock::now();
+  EXPECT_GE(exited - sent, 850ms);
+  EXPECT_LE(exited - answered, 3s);
 }
 
 TEST_F(Update, AppImageIsMadeExecutableAndRunWithoutArguments) {

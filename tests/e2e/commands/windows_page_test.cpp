@@ -178,6 +178,25 @@ TEST_F(Windows, OpenWindowLabelsSizesTitlesAndRefusals) {
   for (const auto& [address, text] : refused) {
     EXPECT_EQ(invoke("main", "zelto_open_window", {{"url", address}}).error(), text) << address;
   }
+  // Another port of the panel host is accepted (nothing listens there; the window opens).
+  ASSERT_TRUE(invoke("main", "zelto_open_window",
+                     {{"url", "https://" + app_host() + ":8443/x?y=1#z"},
+                      {"label", "zelto-battle-port"},
+                      {"title", "Port"}})
+                  .ok);
+  wait_window("Port", [](const WindowState& w) { return w.mapped; });
+
+  // Closing the main window leaves the extra windows and the process running.
+  js("main",
+     "setTimeout(() => window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}), 300);"
+     " return null;");
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (window_titled(app_->pid(), "Ambrel") && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(window_titled(app_->pid(), "Ambrel"));
+  EXPECT_TRUE(app_->running());
+  EXPECT_EQ(invoke("small", "zelto_app_ready").error(), "ready: not the application's own page");
 }
 
 }  // namespace
