@@ -111,6 +111,8 @@ TEST(AccessPages, CommandNames) {
       {"plugin:window|close", nlohmann::json::object()},
       {"plugin:window|set_title", {{"title", "x"}}},
       {"plugin:image|new", nlohmann::json::object()},
+      {"plugin:menu|popup", nlohmann::json::object()},
+      {"plugin:tray|set_icon", nlohmann::json::object()},
       {"plugin:app|version", nlohmann::json::object()},
       {"plugin:app|name", nlohmann::json::object()},
       {"plugin:app|identifier", nlohmann::json::object()},
@@ -132,6 +134,8 @@ TEST(AccessPages, CommandNames) {
       {"plugin:window|close", "Command plugin:window|close not allowed by ACL"},
       {"plugin:window|set_title", "Command plugin:window|set_title not allowed by ACL"},
       {"plugin:image|new", "Command new not found"},
+      {"plugin:menu|popup", "Command popup not found"},
+      {"plugin:tray|set_icon", "Command set_icon not found"},
   };
   for (const auto& e : refused) {
     EXPECT_FALSE(seen[e.name]["ok"].get<bool>()) << e.name;
@@ -161,6 +165,17 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
       {"plugin:window|title", {{"label", "private-other"}}},
       {"plugin:window|available_monitors", nlohmann::json::object()},
       {"plugin:window|theme", nlohmann::json::object()},
+      {"plugin:window|outer_size", nlohmann::json::object()},
+      {"plugin:window|inner_position", nlohmann::json::object()},
+      {"plugin:window|outer_position", nlohmann::json::object()},
+      {"plugin:window|is_minimized", nlohmann::json::object()},
+      {"plugin:window|is_closable", nlohmann::json::object()},
+      {"plugin:window|is_enabled", nlohmann::json::object()},
+      {"plugin:window|is_always_on_top", nlohmann::json::object()},
+      {"plugin:window|primary_monitor", nlohmann::json::object()},
+      {"plugin:window|monitor_from_point", {{"x", 10}, {"y", 10}}},
+      {"plugin:window|activity_name", nlohmann::json::object()},
+      {"plugin:window|cursor_position", nlohmann::json::object()},
       {"plugin:webview|get_all_webviews", nlohmann::json::object()},
       {"plugin:webview|webview_size", nlohmann::json::object()},
       {"plugin:path|join", {{"paths", {"a", "b/../c"}}}},
@@ -195,6 +210,23 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
   ASSERT_EQ(monitors.size(), 1u);
   EXPECT_EQ(monitors[0]["size"], nlohmann::json({{"width", 7680}, {"height", 4320}}));
   EXPECT_EQ(value("plugin:window|theme"), "light");
+  // The window manager's frame lies around the inner area.
+  const nlohmann::json outer = value("plugin:window|outer_size");
+  EXPECT_GE(outer["width"].get<double>(), 640) << outer.dump();
+  EXPECT_GE(outer["height"].get<double>(), 480) << outer.dump();
+  const nlohmann::json inner_at = value("plugin:window|inner_position");
+  const nlohmann::json outer_at = value("plugin:window|outer_position");
+  EXPECT_GE(inner_at["x"].get<double>(), outer_at["x"].get<double>());
+  EXPECT_GE(inner_at["y"].get<double>(), outer_at["y"].get<double>());
+  EXPECT_EQ(value("plugin:window|is_minimized"), false);
+  EXPECT_EQ(value("plugin:window|is_closable"), true);
+  EXPECT_EQ(value("plugin:window|is_enabled"), true);
+  EXPECT_EQ(value("plugin:window|is_always_on_top"), false);
+  EXPECT_EQ(value("plugin:window|primary_monitor")["size"], monitors[0]["size"]);
+  EXPECT_EQ(value("plugin:window|monitor_from_point")["size"], monitors[0]["size"]);
+  EXPECT_EQ(value("plugin:window|activity_name"), nullptr);
+  const nlohmann::json cursor = value("plugin:window|cursor_position");
+  EXPECT_TRUE(cursor["x"].is_number() && cursor["y"].is_number()) << cursor.dump();
   EXPECT_EQ(value("plugin:webview|get_all_webviews").size(), 2u);
   EXPECT_EQ(value("plugin:webview|webview_size"),
             nlohmann::json({{"width", 640}, {"height", 480}}));

@@ -24,6 +24,7 @@ TEST(Channel, AnswersRejectsAndCarriesBytes) {
       no_such_plugin: await settle(invoke('plugin:nosuch|cmd', {})),
       plugin_refused: await settle(invoke('plugin:window|close', {})),
       name_with_slash: await settle(invoke('echo/../x', {})),
+      fail_total: await invoke('fail_total'),
     };
   )js");
   EXPECT_EQ(got["json"]["ok"]["json"],
@@ -38,6 +39,49 @@ TEST(Channel, AnswersRejectsAndCarriesBytes) {
   EXPECT_EQ(got["no_such_plugin"]["err"], "Command cmd not found");
   EXPECT_EQ(got["plugin_refused"]["err"], "Command plugin:window|close not allowed by ACL");
   EXPECT_EQ(got["name_with_slash"]["err"], "Command echo/../x not allowed by ACL");
+  // The error came back with an HTTP error status; the other carrier was not tried with it.
+  EXPECT_EQ(got["fail_total"], 1);
+}
+
+// Requests with the right key and Origin that the page API never sends: each gets its status
+// and a clear error text, and nothing runs.
+TEST(Channel, MalformedRequestsGetTheirStatusAndAClearError) {
+  auto s = open_session();
+  ASSERT_TRUE(s);
+  struct Case {
+    const char* path;
+    const char* method;
+    const char* type;  // "": fetch's own default for a text body
+    const char* body;
+    int status;
+    const char* reply;  // JSON text
+  };
+  const std::string unsupported =
+      R"("unsupported content type `text/plain`: use application/json or application/octet-stream")";
+  const Case cases[] = {
+      {"echo", "POST", "application/json; charset=utf-8", R"({"a":1})", 200, R"({"json":{"a":1}})"},
+      {"e%63ho", "POST", "application/json", "{}", 200, R"({"json":{}})"},
+      {"echo", "POST", "application/octet-stream", "ab", 200, R"({"bytes":[97,98]})"},
+      {"report", "POST", "text/plain", "{}", 415, unsupported.c_str()},
+      {"report", "POST", "", "{}", 415, unsupported.c_str()},
+      {"report", "POST", "application/json", "{\"a\": 1", 400,
+       R"("the request body is not valid JSON")"},
+      {"report", "POST", "application/json", "", 400, R"("the request body is not valid JSON")"},
+      {"report", "GET", "application/json", "", 405,
+       R"("the command channel takes POST requests only")"},
+      {"", "POST", "application/json", "{}", 400, R"("the request names no command")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " /" + c.path + " " + c.type + " " + c.body);
+    nlohmann::json args = {
+        {"path", c.path}, {"method", c.method}, {"type", c.type}, {"body", c.body}};
+    auto got = s->js("main", "return await invoke('raw_request', " + args.dump() + ");");
+    EXPECT_EQ(got["status"], c.status) << got.dump();
+    EXPECT_EQ(nlohmann::json::parse(got.value("body", "null"), nullptr, false),
+              nlohmann::json::parse(c.reply))
+        << got.dump();
+  }
+  EXPECT_EQ(s->app->stdout_text().find("REPORT"), std::string::npos) << "a command ran";
 }
 
 TEST(Channel, InlineCommandsRunOnTheMainThreadAndTasksOnAWorker) {

@@ -15,6 +15,7 @@
 #include "framework/acl/compile.h"
 #include "framework/app.h"
 #include "framework/events.h"
+#include "framework/internal.h"
 #include "framework/main_thread.h"
 #include "framework/page_api.h"
 #include "framework/runtime.h"
@@ -31,12 +32,13 @@ void out_line(const std::string& line) {
 }
 
 std::atomic<uint64_t> counted{0};
+std::atomic<uint64_t> failed{0};
 
 const char* const kAppCommands[] = {
-    "echo",         "fail",        "inline_thread", "task_thread",  "count",
-    "count_total",  "report",      "block_fetch",   "emit_native",  "open_window",
-    "byte_size",    "current_url", "unhandled",     "window_probe", "listen_native",
-    "close_window", "exit",        "window_op",     "reset_page",
+    "echo",       "fail",         "inline_thread", "task_thread",  "count",     "count_total",
+    "report",     "block_fetch",  "emit_native",   "open_window",  "byte_size", "current_url",
+    "unhandled",  "window_probe", "listen_native", "close_window", "exit",      "window_op",
+    "reset_page", "raw_request",  "fail_total",
 };
 const char* const kPluginCommands[] = {
     "plugin:event|listen",  "plugin:event|unlisten", "plugin:event|emit",
@@ -151,6 +153,69 @@ void block_fetch(shell::CommandCall call) {
   if (!status.ok()) answer.reject(status.error());
 }
 
+// The process's key, read back from the script that carries it; only requests this program
+// builds itself use it, and it is never printed.
+std::string own_invoke_key() {
+  const std::string& script = shell::detail::invoke_key_script();
+  const std::string marker = "var key = \"";
+  size_t at = script.find(marker);
+  return at == std::string::npos ? "" : script.substr(at + marker.size(), 32);
+}
+
+// Runs in a script world of its own, which the page's scripts cannot see, but with the page's
+// origin: a request on the command channel that the page API would never send.
+const char* kRawRequest = R"js(
+const headers = {'Shell-Invoke-Key': key};
+if (type !== '') headers['Content-Type'] = type;
+const init = {method, headers};
+if (method === 'POST') init.body = body;
+const response = await fetch('shell-ipc://localhost/' + path, init);
+return JSON.stringify({status: response.status, body: await response.text()});
+)js";
+
+void on_raw_done(GObject* object, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<shell::Responder> answer(static_cast<shell::Responder*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object),
+                                                                          result, &error);
+  if (!value) {
+    answer->reject(error ? error->message : "no value");
+    if (error) g_error_free(error);
+    return;
+  }
+  char* text = jsc_value_to_string(value);
+  auto parsed = nlohmann::json::parse(text ? text : "", nullptr, false);
+  g_free(text);
+  g_object_unref(value);
+  answer->resolve(parsed.is_discarded() ? nlohmann::json("not JSON") : parsed);
+}
+
+// {path, method, type, body}: type "" sends no Content-Type of our own.
+void raw_request(shell::CommandCall call) {
+  auto path = shell::arg_required_text(call, "path");
+  auto method = shell::arg_required_text(call, "method");
+  auto type = shell::arg_required_text(call, "type");
+  auto body = shell::arg_required_text(call, "body");
+  if (!path.ok() || !method.ok() || !type.ok() || !body.ok()) {
+    call.responder.reject("bad arguments");
+    return;
+  }
+  shell::Responder answer = call.responder;
+  auto status = shell::with_web_view(call.window, [&](WebKitWebView* view) {
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "key", "s", own_invoke_key().c_str());
+    g_variant_dict_insert(&args, "path", "s", path->c_str());
+    g_variant_dict_insert(&args, "method", "s", method->c_str());
+    g_variant_dict_insert(&args, "type", "s", type->c_str());
+    g_variant_dict_insert(&args, "body", "s", body->c_str());
+    webkit_web_view_call_async_javascript_function(view, kRawRequest, -1, g_variant_dict_end(&args),
+                                                   "framework-test-raw", nullptr, nullptr,
+                                                   on_raw_done, new shell::Responder(answer));
+  });
+  if (!status.ok()) answer.reject(status.error());
+}
+
 nlohmann::json echo_of(const shell::CommandCall& call) {
   if (const auto* bytes = call.payload.bytes()) return {{"bytes", *bytes}};
   return {{"json", *call.payload.json()}};
@@ -161,7 +226,12 @@ bool handle(shell::CommandCall call) {
   if (name == "echo") {
     call.responder.resolve(echo_of(call));
   } else if (name == "fail") {
+    ++failed;
     call.responder.reject("the test command failed");
+  } else if (name == "fail_total") {
+    call.responder.resolve(failed.load());
+  } else if (name == "raw_request") {
+    raw_request(std::move(call));
   } else if (name == "inline_thread") {
     call.responder.resolve({{"main", shell::main_thread::is_main_thread()}});
   } else if (name == "task_thread") {
