@@ -48,6 +48,8 @@ TEST_F(Router, ArgumentErrorsNameKeyAndCommandInReadingOrder) {
             invalid("text", "tts_speak",
                     "command tts_speak expected a value for key text but the IPC call used a "
                     "bytes payload"));
+  // A failed read stops the body before its work: nothing was stopped or spoken.
+  EXPECT_TRUE(fixtures::spd_say_calls()->empty());
   const Outcome stop_bytes = invoke_raw("main", "tts_stop", "new Uint8Array([1, 2])");
   EXPECT_TRUE(stop_bytes.ok) << stop_bytes.error();
   const Outcome available_bytes = invoke_raw("main", "tts_available", "new Uint8Array([1])");
