@@ -79,15 +79,26 @@ TEST(Enter, PassesTheExitStatusThrough) {
   }
 }
 
-TEST(Enter, RunsWithNoInputUnderCi) {
-  auto sandbox = enter("read -r line || echo no-input; xprop -root _NET_SUPPORTING_WM_CHECK",
-                       {{"CI", "true"}});
-  ASSERT_TRUE(sandbox);
-  auto status = sandbox->wait_for_exit(30s);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(describe(*status), "exit 0") << sandbox->stderr_text();
-  EXPECT_NE(sandbox->stdout_text().find("no-input\n"), std::string::npos);
-  EXPECT_NE(sandbox->stdout_text().find("window id #"), std::string::npos);
+TEST(Enter, HandsOnStandardInputAndRunsWithNoneUnderCi) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no-input\n"},  // AppProcess gives /dev/null
+      {"first line\nsecond\n", "first line\n"},
+  };
+  for (const auto& [input, expected] : cases) {
+    AppOptions options;
+    options.exe = ZELTO_SANDBOX_ENTER;
+    options.args = {"/bin/sh", "-c",
+                    "read -r line && echo \"$line\" || echo no-input; "
+                    "xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null && echo display"};
+    options.env = {{"CI", "true"}};
+    options.stdin_text = input;
+    auto sandbox = AppProcess::start(options);
+    ASSERT_TRUE(sandbox.ok()) << sandbox.error();
+    auto status = (*sandbox)->wait_for_exit(30s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(describe(*status), "exit 0") << (*sandbox)->stderr_text();
+    EXPECT_EQ((*sandbox)->stdout_text(), expected + "display\n");
+  }
 }
 
 TEST(Enter, EndsEveryProcessItStartedAndRemovesItsFiles) {
