@@ -193,6 +193,14 @@ TEST(MainWindow, OpensOnTheStartAddressThatStartUpChose) {
     const auto early = pushed(*platform.server, "early");
     ASSERT_TRUE(early) << json(c.args).dump() << " " << app->stderr_text();
     EXPECT_EQ((*early)["panel"], c.panel) << json(c.args).dump();
+    // The window loads the chosen address too, not only its init script.
+    std::vector<std::string> loaded;
+    for (const auto& r : platform.server->requests()) {
+      if (r.method == "GET" && r.path == "/app/ambrel") loaded.push_back(r.query);
+    }
+    const size_t mark = c.panel.find('?');
+    const std::string query = mark == std::string::npos ? "" : c.panel.substr(mark + 1);
+    EXPECT_EQ(loaded, std::vector<std::string>{query}) << json(c.args).dump();
   }
 }
 
@@ -251,6 +259,27 @@ TEST(MainWindow, AnotherHostInTheMainWindowIsDenied) {
                           {"geo", "denied"},
                           {"notifications", "denied"},
                           {"mediaDevices", true}}));
+}
+
+// The policy belongs to the main web view alone: an extra window keeps WebKit's own answer,
+// so the same panel-host page gets no location there.
+TEST(MainWindow, ExtraWindowsKeepWebKitsOwnPermissionHandling) {
+  Platform platform;
+  platform.server->page("", "/app/ambrel", std::string("<!doctype html>") + kDriver + R"html(
+<script>
+  window.__SHELL__.core.invoke("zelto_open_window", {url: location.origin + "/app/ambrel/extra",
+                                                     label: "probe"})
+      .then(() => report("opened", true), (e) => report("opened", String(e)));
+</script>)html");
+  platform.server->page("", "/app/ambrel/extra",
+                        std::string("<!doctype html>") + kDriver + kPolicyPage);
+  auto app = start_app({start_address()});
+  ASSERT_EQ(pushed(*platform.server, "opened"), json(true)) << app->stderr_text();
+  const auto extra = pushed(*platform.server, "policy");
+  ASSERT_TRUE(extra) << app->stderr_text();
+  EXPECT_EQ((*extra)["host"], settings::kAppHost);
+  EXPECT_EQ((*extra)["geo"], "denied");
+  EXPECT_EQ((*extra)["notifications"], "denied");
 }
 
 }  // namespace
