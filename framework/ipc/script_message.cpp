@@ -54,11 +54,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto answer = [pending](CommandReply r) { send_reply(*pending, r); };
 
   auto app = window ? window->app.lock() : nullptr;
-  if (!app || !window || !window->alive.load() || !jsc_value_is_object(message)) {
+  if (!app || !window || !window->alive.load()) {
     answer(CommandReply::error("the message is not a command request"));
     return TRUE;
   }
-  if (!invoke_key_matches(text_property(message, "key"))) {
+  // A message that is no object carries no key either: dropped like any other wrong key.
+  if (!jsc_value_is_object(message) || !invoke_key_matches(text_property(message, "key"))) {
     report_key_mismatch();
     return TRUE;  // unanswered: parked with the window
   }

@@ -45,6 +45,14 @@ TEST(RealApp, VersionCallRefusalAndDefaultIconOnEveryWindow) {
   auto version = invoke("main", "plugin:app|version", nlohmann::json::object());
   ASSERT_TRUE(version.ok()) << version.error() << "\n" << (*app)->stderr_text();
   EXPECT_EQ(*version, nlohmann::json({{"ok", true}, {"value", "1.0.0"}}));
+  // The plain object prototype is left as the page found it: not frozen, open to additions.
+  auto prototype = (*server)->run_js("main",
+                                     "Object.prototype.__added = 1;"
+                                     "const seen = ({}).__added; delete Object.prototype.__added;"
+                                     "return {frozen: Object.isFrozen(Object.prototype), seen};",
+                                     30s);
+  ASSERT_TRUE(prototype.ok()) << prototype.error();
+  EXPECT_EQ(*prototype, nlohmann::json({{"frozen", false}, {"seen", 1}}));
 
   // An extra window without a usable label, and one the capability lists.
   for (const auto& [label, driver] :

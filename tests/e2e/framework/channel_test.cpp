@@ -132,18 +132,22 @@ TEST(Channel, WrongKeyRunsNothingAnswersNothingAndSaysSoOnceWithoutKeys) {
         {cmd: 'report', key: ')js" +
                                wrong + R"js(', json: '{"via":"message"}'})
       .then(() => state.message = 'answered', () => state.message = 'rejected');
+    state.no_object = 'pending';
+    window.webkit.messageHandlers.shellIpc.postMessage('report')
+      .then(() => state.no_object = 'answered', () => state.no_object = 'rejected');
     await new Promise((r) => setTimeout(r, 2000));
     return {state, ipc_global: typeof window.__SHELL_IPC__};
   )js");
   EXPECT_EQ(got["state"]["fetch"], "pending");
   EXPECT_EQ(got["state"]["message"], "pending");
+  EXPECT_EQ(got["state"]["no_object"], "pending");
   EXPECT_EQ(got["ipc_global"], "undefined");
   std::string err = s->app->stderr_text();
   size_t lines = 0;
   for (const auto& line : s->app->stderr_lines()) {
     if (line == "command channel: invoke key did not match; request dropped") ++lines;
   }
-  EXPECT_EQ(lines, 2u) << err;
+  EXPECT_EQ(lines, 3u) << err;
   EXPECT_EQ(err.find(wrong), std::string::npos);
   EXPECT_FALSE(std::regex_search(err, std::regex("[0-9a-f]{32}"))) << "a key-like text on stderr";
   EXPECT_EQ(s->app->stdout_text().find("REPORT"), std::string::npos) << "the command ran";
