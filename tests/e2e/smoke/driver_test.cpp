@@ -134,6 +134,9 @@ TEST_F(Driver, ScriptedRoutesSeeTheRequestAndShapeTheReply) {
   ASSERT_TRUE(logged.ok()) << logged.error();
   EXPECT_EQ(logged->query, "q=%C3%A9");
   EXPECT_EQ(logged->body, "hello");
+  EXPECT_EQ(logged->header("CONTENT-TYPE"), "text/x-test");
+  for (const char* pseudo : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"})
+    EXPECT_FALSE(logged->has_header(pseudo)) << pseudo;
 
   auto slow = server->run_js("first", "return (await (await fetch('/slow/x')).text()).length;");
   ASSERT_TRUE(slow.ok()) << slow.error();
