@@ -103,6 +103,10 @@ TEST_F(Router, GateAndReadyAnswerOnlyTheOwnPage) {
   ASSERT_TRUE(server_->wait_for_driver("battle", 20s).ok());
   EXPECT_EQ(invoke("battle", "zelto_gate_open").error(), "gate: not the application's own page");
   EXPECT_EQ(invoke("battle", "zelto_app_ready").error(), "ready: not the application's own page");
+  // Back on the panel host, main is the own page again.
+  navigate("second", panel_url("/app/ambrel?driver=back"), "back");
+  EXPECT_TRUE(invoke("back", "zelto_gate_show").ok);
+  EXPECT_TRUE(invoke("back", "zelto_app_ready").ok);
 }
 
 // The own-page check leaves the port out, but the origin pattern "https://<panel host>" has
