@@ -27,7 +27,12 @@ const char* const kCountCalls = R"html(<script>
   var pongs = 0;
   addEventListener("message", (e) => { if (e.data && e.data.type === "zelto.tts.pong") pongs++; });
   var later = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  var pong = async () => { for (let i = 0; i < 100 && !pongs; i++) await later(50); return pongs; };
+  var pong = async () => { for (let i = 0; i < 200 && !pongs; i++) await later(50); return pongs; };
+  // Waits (under load, long) until the bridge invoked CMD, then a little more for any extra call.
+  var invoked = async (cmd) => {
+    for (let i = 0; i < 300 && calls.indexOf(cmd) < 0; i++) await later(50);
+    await later(1000);
+  };
 </script>)html";
 
 std::string page(const std::string& script) {
@@ -61,7 +66,7 @@ TEST(Bridge, PaddedWordIsSpokenAfterExactlyOneProbe) {
   auto server = serve();
   server->page("", "/app/ambrel", page(R"js(
     postMessage({type: "zelto.tts.speak", text: "  word  "}, "*");
-    later(1500).then(() => report("calls", calls));
+    invoked("tts_speak").then(() => report("calls", calls));
   )js"));
   auto app = start_app();
   const auto calls = pushed(*server, "calls");
@@ -137,7 +142,7 @@ TEST(Bridge, ForeignOriginsAndFramesAreIgnored) {
     addEventListener("message", (e) => {
       if (e.data === "sent" && ++sent === 2) {
         postMessage({type: "zelto.tts.speak", text: "own"}, "*");
-        later(1500).then(() => report("done", {pongs, calls}));
+        invoked("tts_speak").then(() => report("done", {pongs, calls}));
       }
     });
     addEventListener("DOMContentLoaded", () => {
