@@ -8,6 +8,7 @@
 
 #include "framework/command.h"
 #include "framework/internal.h"
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     auto parsed = shell::detail::parse_json_body(body);
     if (!parsed.ok()) {
-      if (parsed.error().empty()) std::abort();
+      if (parsed.error().empty()) fuzz_fail("a refused JSON body says why");
       return 0;
     }
     call.payload.data = std::move(parsed).value();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "desktop-shell/shared-signin/src/net/net.h"
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto again = shared_signin::parse_shared_record(shared_signin::shared_record_json(*record));
   if (!again || again->v != record->v || again->user_id != record->user_id ||
       again->refresh_token != record->refresh_token || again->updated_at != record->updated_at) {
-    std::abort();
+    fuzz_fail("an accepted record reads back from its own text");
   }
   return 0;
 }

@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "src/main/update_rules.h"
+#include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto decoded = decode_base64(text); decoded && decoded->size() > size / 4 * 3 + 3) {
-    std::abort();
+    fuzz_fail("decoded text is at most 3/4 of its length");
   }
 
   gchar* encoded = g_base64_encode(data, size);
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto round = decode_base64(wrapped);
   if (!round || round->size() != size ||
       (size && std::string_view(reinterpret_cast<const char*>(round->data()), size) != text)) {
-    std::abort();
+    fuzz_fail("encoded bytes decode back to themselves");
   }
   return 0;
 }

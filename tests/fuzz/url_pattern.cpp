@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tests/fuzz/fuzz_check.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   size_t cut = input.find('\n');
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)url_pattern::pattern_text(pattern, static_cast<url_pattern::Component>(i));
   }
   bool matched = url_pattern::exec(pattern, url).has_value();
-  if (url_pattern::test(pattern, url) != matched) std::abort();
+  if (url_pattern::test(pattern, url) != matched) fuzz_fail("test() agrees with exec()");
 
   // The same URL as a component dictionary exercises the other canonicalisation path.
   url_pattern::Init init;
