@@ -27,17 +27,10 @@ std::string_view mime_type(std::string_view path) {
 }
 
 void respond(WebKitURISchemeRequest* request, guint status, std::string_view type,
-             std::vector<uint8_t> body) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+             const std::vector<uint8_t>& body) {
+  respond_to_scheme_request(
+      request, status, std::string(type).c_str(),
+      std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -59,7 +52,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   for (const std::string& candidate : candidates) {
     std::string key = "/" + candidate;
     if (auto body = app->context.assets.get(key)) {
-      return respond(request, 200, mime_type(key), std::move(*body));
+      return respond(request, 200, mime_type(key), *body);
     }
   }
   std::string text = "not found";

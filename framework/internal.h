@@ -91,6 +91,11 @@ void register_schemes(const std::shared_ptr<AppRecord>& app);
 void connect_script_messages(WebKitUserContentManager* manager,
                              const std::shared_ptr<WindowRecord>& window);
 
+// Finishes a request of one of our schemes with STATUS and BODY of media type TYPE; HEADERS,
+// when given, are sent along and owned by the response from then on.
+void respond_to_scheme_request(WebKitURISchemeRequest* request, guint status, const char* type,
+                               std::string_view body, SoupMessageHeaders* headers = nullptr);
+
 // Parsing of request bodies.
 inline constexpr size_t kMaxBodyBytes = 64u * 1024u * 1024u;
 inline constexpr size_t kMaxJsonDepth = 512;
