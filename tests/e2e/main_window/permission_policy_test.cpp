@@ -133,6 +133,19 @@ TEST_F(PermissionPolicy, PanelHostGetsLocationAndMediaButNoNotifications) {
       nlohmann::json({{"geo", "allowed"}, {"media", "allowed"}, {"notifications", "denied"}}));
 }
 
+// Only the host is compared: the panel host on another port is the panel host.
+TEST_F(PermissionPolicy, PanelHostOnAnotherPortIsGrantedToo) {
+  fixtures::ServerOptions options;
+  options.port = 8443;
+  auto other_port = fixtures::FixtureServer::start(options).value();
+  other_port->page("", "/app/ambrel", "<!doctype html><title>panel on 8443</title>");
+  apply_policy(start);
+  view.load(panel_origin() + ":8443/app/ambrel");
+  EXPECT_EQ(
+      view.run(kAskAll),
+      nlohmann::json({{"geo", "allowed"}, {"media", "allowed"}, {"notifications", "denied"}}));
+}
+
 TEST_F(PermissionPolicy, EveryRequestOfAnotherHostIsDenied) {
   apply_policy(start);
   for (const std::string& host :
