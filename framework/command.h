@@ -123,6 +123,13 @@ support::Result<std::optional<double>> arg_optional_f64(const CommandCall& call,
 // Only non-negative integers written without fraction or exponent (1.0 and 1e3 mismatch).
 support::Result<std::optional<uint64_t>> arg_optional_u64(const CommandCall& call,
                                                           std::string_view key);
+// The raw value under KEY, null when the key is missing; fails only on a bytes payload.
+// For plugins' own kinds of argument, with the two texts below.
+support::Result<const nlohmann::json*> arg_optional_value(const CommandCall& call,
+                                                          std::string_view key);
+std::string invalid_args_text(const CommandCall& call, std::string_view key,
+                              std::string_view detail);
+std::string missing_key_text(const CommandCall& call, std::string_view key);
 // The calling window, taken from the call, not from the payload.
 support::Result<ShellWindow> arg_window(const CommandCall& call);
 

@@ -44,8 +44,19 @@ std::string mismatch(const nlohmann::json& found, std::string_view expected) {
   return out;
 }
 
-// The value under KEY: null pointer when absent; the failure text for a byte payload.
-support::Result<const nlohmann::json*> lookup(const CommandCall& call, std::string_view key) {
+// Nearest float; values past the largest float by half a unit or more become infinities.
+float round_to_float(double value) {
+  constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
+  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+support::Result<const nlohmann::json*> arg_optional_value(const CommandCall& call,
+                                                          std::string_view key) {
   const nlohmann::json* payload = call.payload.json();
   if (!payload) {
     std::string detail = "command ";
@@ -61,26 +72,22 @@ support::Result<const nlohmann::json*> lookup(const CommandCall& call, std::stri
   return &*it;
 }
 
-// Nearest float; values past the largest float by half a unit or more become infinities.
-float round_to_float(double value) {
-  constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
-  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
-  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
+std::string invalid_args_text(const CommandCall& call, std::string_view key,
+                              std::string_view detail) {
+  return invalid_args(key, call.name, detail);
 }
 
-}  // namespace
+std::string missing_key_text(const CommandCall& call, std::string_view key) {
+  std::string detail = "command ";
+  detail.append(call.name).append(" missing required key ").append(key);
+  return invalid_args(key, call.name, detail);
+}
 
 support::Result<std::string> arg_required_text(const CommandCall& call, std::string_view key) {
-  auto found = lookup(call, key);
+  auto found = arg_optional_value(call, key);
   if (!found) return support::fail(std::move(found).error());
   const nlohmann::json* value = *found;
-  if (!value) {
-    std::string detail = "command ";
-    detail.append(call.name).append(" missing required key ").append(key);
-    return support::fail(invalid_args(key, call.name, detail));
-  }
+  if (!value) return support::fail(missing_key_text(call, key));
   if (!value->is_string()) {
     return support::fail(invalid_args(key, call.name, mismatch(*value, "a string")));
   }
@@ -89,7 +96,7 @@ support::Result<std::string> arg_required_text(const CommandCall& call, std::str
 
 support::Result<std::optional<std::string>> arg_optional_text(const CommandCall& call,
                                                               std::string_view key) {
-  auto found = lookup(call, key);
+  auto found = arg_optional_value(call, key);
   if (!found) return support::fail(std::move(found).error());
   const nlohmann::json* value = *found;
   if (!value || value->is_null()) return std::optional<std::string>();
@@ -101,7 +108,7 @@ support::Result<std::optional<std::string>> arg_optional_text(const CommandCall&
 
 support::Result<std::optional<double>> arg_optional_f64(const CommandCall& call,
                                                         std::string_view key) {
-  auto found = lookup(call, key);
+  auto found = arg_optional_value(call, key);
   if (!found) return support::fail(std::move(found).error());
   const nlohmann::json* value = *found;
   if (!value || value->is_null()) return std::optional<double>();
@@ -113,7 +120,7 @@ support::Result<std::optional<double>> arg_optional_f64(const CommandCall& call,
 
 support::Result<std::optional<float>> arg_optional_f32(const CommandCall& call,
                                                        std::string_view key) {
-  auto found = lookup(call, key);
+  auto found = arg_optional_value(call, key);
   if (!found) return support::fail(std::move(found).error());
   const nlohmann::json* value = *found;
   if (!value || value->is_null()) return std::optional<float>();
@@ -128,7 +135,7 @@ support::Result<std::optional<float>> arg_optional_f32(const CommandCall& call,
 
 support::Result<std::optional<uint64_t>> arg_optional_u64(const CommandCall& call,
                                                           std::string_view key) {
-  auto found = lookup(call, key);
+  auto found = arg_optional_value(call, key);
   if (!found) return support::fail(std::move(found).error());
   const nlohmann::json* value = *found;
   if (!value || value->is_null()) return std::optional<uint64_t>();

@@ -17,8 +17,7 @@ support::Result<uint64_t> required_id(const CommandCall& call, std::string_view 
   auto id = arg_optional_u64(call, key);
   if (!id.ok()) return support::fail(id.error());
   if (!*id) {
-    return support::fail("invalid args `" + std::string(key) + "` for command `" + call.name +
-                         "`: command " + call.name + " missing required key " + std::string(key));
+    return support::fail(missing_key_text(call, key));
   }
   return **id;
 }

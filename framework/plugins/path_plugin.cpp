@@ -11,37 +11,22 @@
 namespace shell {
 namespace {
 
-std::string invalid_args(const CommandCall& call, std::string_view key, std::string_view detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + call.name +
-         "`: " + std::string(detail);
-}
-
 // A required list of strings under KEY.
 support::Result<std::vector<std::string>> arg_text_list(const CommandCall& call,
                                                         std::string_view key) {
-  const nlohmann::json* payload = call.payload.json();
-  const nlohmann::json* value = nullptr;
-  if (payload && payload->is_object()) {
-    auto it = payload->find(key);
-    if (it != payload->end()) value = &*it;
-  }
-  if (!payload) {
-    return support::fail(invalid_args(call, key,
-                                      "command " + call.name + " expected a value for key " +
-                                          std::string(key) +
-                                          " but the IPC call used a bytes payload"));
-  }
-  if (!value) {
-    return support::fail(invalid_args(
-        call, key, "command " + call.name + " missing required key " + std::string(key)));
-  }
+  auto found = arg_optional_value(call, key);
+  if (!found) return support::fail(found.error());
+  const nlohmann::json* value = *found;
+  if (!value) return support::fail(missing_key_text(call, key));
   if (!value->is_array()) {
-    return support::fail(invalid_args(call, key, "invalid type: expected a sequence of strings"));
+    return support::fail(
+        invalid_args_text(call, key, "invalid type: expected a sequence of strings"));
   }
   std::vector<std::string> out;
   for (const auto& item : *value) {
     if (!item.is_string()) {
-      return support::fail(invalid_args(call, key, "invalid type: expected a sequence of strings"));
+      return support::fail(
+          invalid_args_text(call, key, "invalid type: expected a sequence of strings"));
     }
     out.push_back(item.get<std::string>());
   }

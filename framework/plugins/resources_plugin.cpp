@@ -10,8 +10,7 @@ bool handle_resources(CommandCall& call, std::string_view cmd) {
   auto rid = arg_optional_u64(call, "rid");
   if (!rid) return call.responder.reject(rid.error()), true;
   if (!*rid) {
-    call.responder.reject("invalid args `rid` for command `" + call.name + "`: command " +
-                          call.name + " missing required key rid");
+    call.responder.reject(missing_key_text(call, "rid"));
     return true;
   }
   call.responder.reject("resource id " + std::to_string(**rid) + " is invalid");

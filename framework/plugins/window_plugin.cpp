@@ -98,8 +98,7 @@ support::Result<nlohmann::json> monitor_at(const CommandCall& call, GdkDisplay* 
   if (!y) return support::fail(y.error());
   for (const char* key : {"x", "y"}) {
     if (!(key[0] == 'x' ? *x : *y)) {
-      return support::fail("invalid args `" + std::string(key) + "` for command `" + call.name +
-                           "`: command " + call.name + " missing required key " + key);
+      return support::fail(missing_key_text(call, key));
     }
   }
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {

@@ -240,5 +240,51 @@ TEST(AccessPages, PluginsAnswerFromTheRealWindow) {
   EXPECT_EQ(value("plugin:window|is_maximized"), true);
 }
 
+// Plugins read their arguments with the framework's decoders and answer with its texts.
+TEST(AccessPages, PluginArgumentErrors) {
+  ProbeRun run;
+  struct Case {
+    const char* name;
+    nlohmann::json args;
+    std::string error;
+  };
+  auto missing = [](const std::string& key, const std::string& command) {
+    return "invalid args `" + key + "` for command `" + command + "`: command " + command +
+           " missing required key " + key;
+  };
+  const Case cases[] = {
+      {"plugin:path|join", nlohmann::json::object(), missing("paths", "plugin:path|join")},
+      {"plugin:path|resolve",
+       {{"paths", {"a", 1}}},
+       "invalid args `paths` for command `plugin:path|resolve`: invalid type: expected a "
+       "sequence of strings"},
+      {"plugin:path|dirname",
+       {{"path", 3}},
+       "invalid args `path` for command `plugin:path|dirname`: invalid type: found a "
+       "non-negative integer, expected a string"},
+      {"plugin:resources|close", nlohmann::json::object(),
+       missing("rid", "plugin:resources|close")},
+      {"plugin:window|monitor_from_point",
+       {{"x", 1}},
+       missing("y", "plugin:window|monitor_from_point")},
+      {"plugin:event|listen", {{"event", "e"}}, missing("handler", "plugin:event|listen")},
+      {"plugin:event|unlisten",
+       {{"event", "e"}, {"eventId", -1}},
+       "invalid args `eventId` for command `plugin:event|unlisten`: invalid type: found a "
+       "negative integer, expected a non-negative integer"},
+      {"plugin:window|title", {{"label", "nobody"}}, "window `nobody` is closed"},
+  };
+  nlohmann::json calls = nlohmann::json::array();
+  for (const Case& c : cases) calls.push_back({c.name, c.args});
+  auto probes = run.run({{"main", kPanel + "/app/ambrel"}}, calls);
+  ASSERT_TRUE(probes.count("main"));
+  auto& seen = probes["main"].calls;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(seen[c.name].value("ok", true)) << seen[c.name].dump();
+    EXPECT_EQ(seen[c.name].value("error", ""), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace acl_e2e
