@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <glib.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,11 +16,31 @@ namespace {
 // posix_spawn owners, released on every path.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
-  SpawnSetup() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnSetup() { posix_spawn_file_actions_destroy(&actions); }
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
+
+// Libraries of this process leave SIGPIPE ignored, and the starting thread may block
+// signals: a started program gets SIGPIPE back at its default and no blocked signal.
+void start_with_default_signals(posix_spawnattr_t& attributes) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
 
 bool holds_nul(const std::string& text) {
   return text.find('\0') != std::string::npos;
@@ -47,9 +68,11 @@ support::Result<pid_t> start_child(const std::string& program, const std::vector
                                        fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
   }
+  start_with_default_signals(setup.attributes);
   pid_t pid = 0;
   // glibc's posix_spawnp reports the exec failure itself, as an error number.
-  const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, nullptr, argv.data(), environ);
+  const int rc =
+      posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (rc != 0) return support::fail(os_error_text(rc));
   return pid;
 }

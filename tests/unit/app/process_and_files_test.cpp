@@ -1,5 +1,7 @@
 // Child processes, os-error texts and the guarded download folder.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,23 @@ TEST(ChildProcess, WaitGivesTheChildsOwnStatusAndNullStreamsSwallowOutput) {
   const auto killed = start_child("sh", {"-c", "kill -9 $$"}, {});
   ASSERT_TRUE(killed.ok());
   EXPECT_EQ(wait_child(*killed), std::nullopt);
+}
+
+TEST(ChildProcess, StartsWithDefaultSignalsWhateverTheParentSet) {
+  // As in the running app: SIGPIPE ignored; and this thread blocks SIGTERM.
+  const auto old_pipe = ::signal(SIGPIPE, SIG_IGN);
+  sigset_t term, old_mask;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &term, &old_mask);
+  // A shell cannot undo an ignored signal; a child that kept either would exit 3.
+  for (const char* script : {"kill -PIPE $$; exit 3", "kill -TERM $$; exit 3"}) {
+    const auto started = start_child("sh", {"-c", script}, {});
+    ASSERT_TRUE(started.ok()) << started.error();
+    EXPECT_EQ(wait_child(*started), std::nullopt) << script;
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ::signal(SIGPIPE, old_pipe);
 }
 
 class DownloadFolder : public ::testing::Test {
