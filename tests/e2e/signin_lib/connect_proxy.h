@@ -1,5 +1,6 @@
 // A small HTTP CONNECT proxy on loopback for one test: it records each CONNECT target and
-// tunnels the bytes to 127.0.0.1 on the requested port.
+// tunnels the bytes to 127.0.0.1 on the requested port, or refuses every CONNECT with the
+// status line it was given.
 #pragma once
 
 #include <arpa/inet.h>
@@ -18,7 +19,7 @@ namespace shared_signin::testing {
 
 class ConnectProxy {
  public:
-  ConnectProxy() {
+  explicit ConnectProxy(std::string refusal = "") : refusal_(std::move(refusal)) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -65,6 +66,11 @@ class ConnectProxy {
       std::lock_guard<std::mutex> guard(mutex_);
       targets_.push_back(target);
     }
+    if (!refusal_.empty()) {
+      const std::string answer = "HTTP/1.1 " + refusal_ + "\r\nContent-Length: 0\r\n\r\n";
+      (void)!write(client, answer.data(), answer.size());
+      return;
+    }
     int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -91,6 +97,7 @@ class ConnectProxy {
     close(upstream);
   }
 
+  std::string refusal_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -1,5 +1,14 @@
 // The sign-in calls over real HTTPS against the fixture server on 127.0.0.1:443.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "build_settings.h"
 #include "connect_proxy.h"
@@ -231,21 +240,151 @@ TEST(SigninHttp, RedirectsAreFollowedUpToTen) {
   EXPECT_EQ(server->requests().size(), 11u);  // the first request and ten redirects
 }
 
-TEST(SigninHttp, ProxyFromTheEnvironmentIsUsed) {
+TEST(SigninHttp, RedirectToPlainHttpIsNotFollowed) {
+  // A plain listener the redirect points at; its backlog shows whether anyone connected.
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string plain = "http://" + std::string(settings::kAppHost) + ":" +
+                            std::to_string(ntohs(addr.sin_port)) + "/api/sso/client-session";
+
+  auto server = start_server();
+  server->route("POST", "/api/sso/client-session", [&plain](const Request&) {
+    Reply r = reply(307, "");
+    r.headers = {{"Location", plain}};
+    return r;
+  });
+  auto client = signin_client();
+  auto start = Clock::now();
+  auto session = exchange_ticket(*client, kTicket);
+  ASSERT_FALSE(session);
+  EXPECT_EQ(session.error(), NetErrorKind::unavailable);
+  EXPECT_LT(seconds_since(start), 5.0);
+  pollfd pending = {listener, POLLIN, 0};
+  EXPECT_EQ(poll(&pending, 1, 0), 0) << "the ticket went out over plain HTTP";
+  close(listener);
+}
+
+TEST(SigninHttp, ProxiesFromTheEnvironment) {
+  struct Case {
+    std::vector<std::pair<const char*, std::string>> variables;  // "@" stands for the proxy
+    std::string refusal;  // the proxy's answer to CONNECT, "" to tunnel
+    bool through_proxy;
+    std::string expected;
+  };
+  const std::string host = settings::kAppHost;
+  const Case cases[] = {
+      {{{"HTTPS_PROXY", "@"}}, "", true, "ok"},
+      {{{"https_proxy", "@"}}, "", true, "ok"},
+      {{{"ALL_PROXY", "@"}}, "", true, "ok"},
+      {{{"all_proxy", "@"}}, "", true, "ok"},
+      {{{"HTTPS_PROXY", "@"}, {"NO_PROXY", host}}, "", false, "ok"},
+      {{{"https_proxy", "@"}, {"no_proxy", "." + std::string(settings::kPlatformDomain)}},
+       "",
+       false,
+       "ok"},
+      // A refusal by the proxy is a failure to reach the server, not the server's refusal.
+      {{{"HTTPS_PROXY", "@"}}, "403 Forbidden", true, "unavailable"},
+      {{{"HTTPS_PROXY", "@"}}, "407 Proxy Authentication Required", true, "unavailable"},
+      {{{"HTTPS_PROXY", "@"}}, "502 Bad Gateway", true, "unavailable"},
+  };
   auto server = start_server();
   server->route("POST", "/api/sso/ticket",
                 [](const Request&) { return reply(200, "{\"ticket\":\"" + kTicket + "\"}"); });
-  for (const char* variable : {"HTTPS_PROXY", "https_proxy"}) {
-    testing::ConnectProxy proxy;
-    setenv(variable, proxy.url().c_str(), 1);
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    testing::ConnectProxy proxy(c.refusal);
+    for (const auto& [name, value] : c.variables)
+      setenv(name, value == "@" ? proxy.url().c_str() : value.c_str(), 1);
+    server->clear_requests();
     auto client = signin_client();
-    auto ticket = request_ticket(*client, kAccess);
-    unsetenv(variable);
-    ASSERT_TRUE(ticket) << variable << ": " << kind_name(ticket);
-    EXPECT_EQ(proxy.targets(), std::vector<std::string>{std::string(settings::kAppHost) + ":443"})
-        << variable;
+    std::string outcome = kind_name(request_ticket(*client, kAccess));
+    for (const auto& [name, value] : c.variables) unsetenv(name);
+    EXPECT_EQ(outcome, c.expected) << "row " << row;
+    EXPECT_EQ(proxy.targets(), c.through_proxy ? std::vector<std::string>{host + ":443"}
+                                               : std::vector<std::string>{})
+        << "row " << row;
+    EXPECT_EQ(server->requests().size(), c.expected == "ok" ? 1u : 0u) << "row " << row;
   }
-  EXPECT_EQ(server->requests().size(), 2u);
+}
+
+TEST(SigninHttp, BodyDeadlineStartsWithTheHead) {
+  // About 5 s to the head, then about 5 s of body: each within its own 8 s.
+  auto server = start_server();
+  server->route("POST", "/api/sso/ticket", [](const Request&) {
+    Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}");
+    r.delay = std::chrono::seconds(5);
+    r.trickle_bytes = 2;
+    r.trickle_every = std::chrono::milliseconds(330);
+    return r;
+  });
+  auto client = signin_client();
+  auto start = Clock::now();
+  auto ticket = request_ticket(*client, kAccess);
+  double waited = seconds_since(start);
+  ASSERT_TRUE(ticket) << kind_name(ticket);
+  EXPECT_TRUE(*ticket == kTicket);
+  EXPECT_GT(waited, 8.5);
+}
+
+// A fresh CA that signed nothing the servers here use.
+std::string write_other_ca(const std::string& dir) {
+  std::string pem = dir + "/other-ca.pem";
+  std::string command =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+      "-nodes -days 1 -subj /CN=other -keyout " +
+      dir + "/other-ca.key -out " + pem + " 2>/dev/null";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "openssl could not make a CA";
+  return pem;
+}
+
+// A certificate directory that holds the sandbox's test CA under its subject hash.
+std::string write_ca_dir(const std::string& dir) {
+  std::string ca = std::getenv("ZELTO_TEST_CA");
+  std::string hashed = dir + "/certs";
+  std::string command = "mkdir -p " + hashed + " && cp " + ca + " " + hashed +
+                        "/\"$(openssl x509 -hash -noout -in " + ca + ")\".0";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "the CA directory could not be made";
+  return hashed;
+}
+
+TEST(SigninHttp, TrustComesFromTheCertificateVariables) {
+  ASSERT_NE(std::getenv("ZELTO_TEST_CA"), nullptr);
+  char scratch[] = "/tmp/signin-ca-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string other_ca = write_other_ca(scratch);
+  const std::string ca_dir = write_ca_dir(scratch);
+  struct Case {
+    std::optional<std::string> file, dir;
+    std::string expected;
+  };
+  // The system bundle itself trusts the test CA, so only these variables can take it away.
+  const Case cases[] = {
+      {other_ca, std::nullopt, "unavailable"},
+      {std::string(std::getenv("ZELTO_TEST_CA")), std::nullopt, "ok"},
+      {other_ca, ca_dir, "ok"},
+  };
+  auto server = start_server();
+  server->route("POST", "/api/sso/ticket",
+                [](const Request&) { return reply(200, "{\"ticket\":\"" + kTicket + "\"}"); });
+  const std::string saved_file = std::getenv("SSL_CERT_FILE") ? std::getenv("SSL_CERT_FILE") : "";
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    if (c.file) setenv("SSL_CERT_FILE", c.file->c_str(), 1);
+    if (c.dir) setenv("SSL_CERT_DIR", c.dir->c_str(), 1);
+    server->clear_requests();
+    auto client = signin_client();
+    EXPECT_EQ(kind_name(request_ticket(*client, kAccess)), c.expected) << "row " << row;
+    EXPECT_EQ(server->requests().size(), c.expected == "ok" ? 1u : 0u) << "row " << row;
+    setenv("SSL_CERT_FILE", saved_file.c_str(), 1);
+    unsetenv("SSL_CERT_DIR");
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 TEST(SigninHttp, TokenIsSentUntrimmedByteForByte) {

@@ -39,6 +39,11 @@ TEST(RecordReader, AcceptsTheGrammarItShould) {
        0},
       {"[1,\"u-1\",\"" + kToken + "\"]", 0},
       {"[1,\"u-1\",\"" + kToken + "\",42]", 42},
+      // Skipped members: any valid string (a surrogate pair, an escaped control character),
+      // and an unknown key more than once.
+      {object("\"x\":\"\\ud83d\\ude00\\u0001\",\"\\ud83d\\ude00\":1,\"x\":2," +
+              kValid.substr(1, kValid.size() - 2)),
+       7},
   };
   // Failures name the row, never the text: it holds a token.
   for (size_t row = 0; row < std::size(cases); ++row) {
@@ -93,6 +98,23 @@ TEST(RecordReader, RefusesEverythingElse) {
       object("\"v\":1,\"user_id\":\"\xc3\xa9\",\"refresh_token\":" + t),
       object("\"v\":1,\"user_id\":\"\xff\",\"refresh_token\":" + t),
       object("\"v\":1" + rest + ","),
+      // The same key once plainly and once escaped is still a duplicate.
+      object("\"v\":1,\"\\u0076\":1" + rest),
+      // Broken strings fail even where the value would be skipped.
+      object("\"x\":\"a\tb\"," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\x01\":1," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\":\"\\ud83d\"," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\":\"\\ude00\\ud83d\"," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\":\"\\ud83dx\"," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\":\"\\q\"," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\":\"\\u12\"," + rest.substr(1) + ",\"v\":1"),
+      object("\"x\":\"\xff\"," + rest.substr(1) + ",\"v\":1"),
+      // Number forms outside the JSON grammar.
+      object("\"v\":01" + rest),
+      object("\"v\":+1" + rest),
+      object("\"v\":1" + rest + ",\"updated_at\":-"),
+      // A decoded surrogate pair in a field is a character outside its alphabet.
+      object("\"v\":1,\"user_id\":\"u\\ud83d\\ude00\",\"refresh_token\":" + t),
       "{\"v\":1" + rest,
       "[1,\"u-1\"]",
       "[1,\"u-1\"," + t + ",1,2]",

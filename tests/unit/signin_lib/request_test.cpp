@@ -20,9 +20,10 @@ TEST(RequestBody, EscapesExactlyAsTheRequestFormSays) {
 
 TEST(RequestBody, CompactWithKeysInByteOrder) {
   EXPECT_EQ(request_body({{"panel", std::string("tiko-desktop")}}), "{\"panel\":\"tiko-desktop\"}");
-  EXPECT_EQ(request_body({{"refreshToken", std::string("r+t/=")}, {"everywhere", true}}),
-            "{\"everywhere\":true,\"refreshToken\":\"r+t/=\"}");
-  EXPECT_EQ(request_body({{"ticket", std::string(" t\n")}}), "{\"ticket\":\" t\\n\"}");
+  // Bodies that carry a token or a ticket are compared without printing them.
+  EXPECT_TRUE(request_body({{"refreshToken", std::string("r+t/=")}, {"everywhere", true}}) ==
+              "{\"everywhere\":true,\"refreshToken\":\"r+t/=\"}");
+  EXPECT_TRUE(request_body({{"ticket", std::string(" t\n")}}) == "{\"ticket\":\" t\\n\"}");
   // Upper case sorts before lower case, and a non-ASCII key after both.
   EXPECT_EQ(request_body({{"b", false}, {"\xc3\xa9", true}, {"B", true}, {"a", true}}),
             "{\"B\":true,\"a\":true,\"b\":false,\"\xc3\xa9\":true}");
@@ -81,7 +82,7 @@ TEST(ReadJsonReply, ClassifiesStatusAndBody) {
 TEST(ReadJsonReply, LaterDuplicateMemberWins) {
   auto reply = read_json_reply(response(200, "{\"ticket\":\"first\",\"ticket\":\"second\"}"));
   ASSERT_TRUE(reply);
-  EXPECT_EQ((*reply)["ticket"], "second");
+  EXPECT_TRUE((*reply)["ticket"] == "second");
 }
 
 TEST(SigninErrorWords, MapFromNetErrors) {
