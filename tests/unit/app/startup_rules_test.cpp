@@ -75,8 +75,18 @@ TEST(StartAddress, AcceptsHttpsOnThePanelHostVerbatim) {
   const std::string host = settings::kAppHost;
   std::string upper_host = host;
   for (char& c : upper_host) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  // The first letter in its full-width form: the same host once mapped to ASCII.
+  std::string wide_host = host;
+  if (host[0] >= 'a' && host[0] <= 'z') {
+    const unsigned wide = 0xFF41u + static_cast<unsigned>(host[0] - 'a');
+    wide_host = std::string{static_cast<char>(0xE0 | (wide >> 12)),
+                            static_cast<char>(0x80 | ((wide >> 6) & 0x3F)),
+                            static_cast<char>(0x80 | (wide & 0x3F))} +
+                host.substr(1);
+  }
   const std::string builtin = builtin_panel_address();
   const std::pair<Args, std::string> cases[] = {
+      {{"zelto-ambrel", "https://" + wide_host + "/x"}, "https://" + wide_host + "/x"},
       {{"zelto-ambrel"}, builtin},
       {{"zelto-ambrel", "https://" + host + "/other/page?x=1#f"},
        "https://" + host + "/other/page?x=1#f"},
