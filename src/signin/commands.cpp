@@ -1,6 +1,5 @@
 // The page's five sign-in commands.
 #include "desktop-shell/shared-signin/src/url/url.h"
-#include "framework/runtime.h"
 #include "src/main/own_page.h"
 #include "src/main/panel_address.h"
 #include "src/signin/signin.h"
@@ -10,16 +9,12 @@ using namespace shared_signin;
 
 namespace {
 
-// Runs a sign-in job on the blocking pool, waits for it, and answers the page.
-void answer_job(const shell::Responder& responder, std::function<JobOutcome()> job) {
-  auto joined = shell::runtime::spawn_blocking<JobOutcome>(std::move(job)).join();
-  if (!joined) {
-    responder.reject("worker");
-  } else if (!*joined) {
-    responder.reject(signin_error_word(joined->error()));
-  } else {
-    responder.resolve(**joined);
-  }
+// Answers the page with a job's boolean or error text.
+void answer(const shell::Responder& responder, const support::Result<bool>& outcome) {
+  if (outcome)
+    responder.resolve(*outcome);
+  else
+    responder.reject(outcome.error());
 }
 
 // The window and the text argument, read before any check; none when answered already.
@@ -64,9 +59,9 @@ void sign_in_command(shell::CommandCall call, std::string_view key,
     call.responder.resolve(false);
     return;
   }
-  answer_job(call.responder, [job, dir = signin_dir(), text = std::move(inputs->second)] {
-    return job(dir, text);
-  });
+  answer(call.responder, await_job([job, dir = signin_dir(), text = std::move(inputs->second)] {
+           return job(dir, text);
+         }));
 }
 
 }  // namespace
@@ -91,11 +86,7 @@ void zelto_signin_state(shell::CommandCall call) {
 }
 
 void zelto_signin_forget(shell::CommandCall call) {
-  auto outcome = forget_shared_signin();
-  if (outcome)
-    call.responder.resolve(*outcome);
-  else
-    call.responder.reject(outcome.error());
+  answer(call.responder, forget_shared_signin());
 }
 
 void zelto_signin_forget_here(shell::CommandCall call) {

@@ -69,12 +69,14 @@ JobOutcome forget_job(std::string dir) {
   return outcome;
 }
 
-support::Result<bool> forget_shared_signin() {
-  if (!shared_signin_enabled()) return false;
-  auto job =
-      shell::runtime::spawn_blocking<JobOutcome>([dir = signin_dir()] { return forget_job(dir); });
-  auto joined = job.join();
+support::Result<bool> await_job(std::function<JobOutcome()> job) {
+  auto joined = shell::runtime::spawn_blocking<JobOutcome>(std::move(job)).join();
   if (!joined) return support::fail("worker");
   if (!*joined) return support::fail(signin_error_word(joined->error()));
   return **joined;
+}
+
+support::Result<bool> forget_shared_signin() {
+  if (!shared_signin_enabled()) return false;
+  return await_job([dir = signin_dir()] { return forget_job(dir); });
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ using JobOutcome = support::Result<bool, shared_signin::SigninError>;
 JobOutcome mint_job(std::string dir, std::string access_token);
 JobOutcome adopt_job(std::string dir, std::string ticket);
 JobOutcome forget_job(std::string dir);
+// Runs a job on the blocking pool and waits for it: its boolean, its error word, or
+// "worker" when it did not run to completion.
+support::Result<bool> await_job(std::function<JobOutcome()> job);
 // Both forget commands: false at once when the switch is off; else the forget job's answer
 // or its error word ("worker" when the job did not complete).
 support::Result<bool> forget_shared_signin();

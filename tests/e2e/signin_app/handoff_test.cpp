@@ -90,6 +90,7 @@ TEST(HandOff, EveryFailureOpensTheStartAddress) {
     Reply refresh, ticket;
     std::string reason;
     After after;
+    std::vector<std::pair<std::string, std::string>> env = {};
   };
   const Case cases[] = {
       {"nothing stored", false, good_refresh(), good_ticket(), "no-record", After::none},
@@ -100,6 +101,11 @@ TEST(HandOff, EveryFailureOpensTheStartAddress) {
        "offline", After::untouched},
       {"refresh not JSON", true, raw_json(200, "<html>"), good_ticket(), "offline",
        After::untouched},
+      {"refresh token not a string", true,
+       raw_json(200, "{\"token\":7,\"refreshToken\":\"" + kRotated + "\"}"), good_ticket(),
+       "offline", After::untouched},
+      {"refresh reply not an object", true, raw_json(200, "[]"), good_ticket(), "offline",
+       After::untouched},
       {"rotated token of 15 bytes", true,
        raw_json(200, "{\"token\":\"t\",\"refreshToken\":\"fifteen-bytes-x\"}"), good_ticket(),
        "no-vault", After::untouched},
@@ -107,20 +113,30 @@ TEST(HandOff, EveryFailureOpensTheStartAddress) {
       {"ticket 503", true, good_refresh(), raw_json(503, "{}"), "offline", After::rotated},
       {"ticket too short", true, good_refresh(), raw_json(200, "{\"ticket\":\"short\"}"), "offline",
        After::rotated},
+      {"ticket not JSON", true, good_refresh(), raw_json(200, "<html>"), "offline", After::rotated},
+      // The lock file cannot be made where the directory should be.
+      {"sign-in directory unusable",
+       true,
+       good_refresh(),
+       good_ticket(),
+       "busy",
+       After::untouched,
+       {{"ZELTO_SIGNIN_DIR", "/dev/null"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(shared_signin::vault_delete(shared_signin::vault_names()));
     if (c.store) store_record("user-1", kStored);
+    auto before = stored_record();
     auto server = start_platform();
     route_refresh(*server, c.refresh);
     route_ticket(*server, c.ticket);
 
-    auto app = start_to_own_signin(*server, "own sign-in (" + c.reason + ")");
+    auto app = start_to_own_signin(*server, "own sign-in (" + c.reason + ")", c.env);
     std::vector<std::string> calls;
     for (const Request& r : server->requests())
       if (r.path.rfind("/api/", 0) == 0) calls.push_back(r.path);
-    if (!c.store) {
+    if (!c.store || c.reason == "busy") {
       EXPECT_TRUE(calls.empty());
     }
     for (const std::string& call : calls) EXPECT_NE(call, "/api/sso/session");
@@ -133,11 +149,15 @@ TEST(HandOff, EveryFailureOpensTheStartAddress) {
         break;
       case After::untouched:
         ASSERT_TRUE(record);
+        ASSERT_TRUE(before);
         EXPECT_TRUE(record->refresh_token == kStored);
+        EXPECT_EQ(record->updated_at, before->updated_at);
         break;
       case After::rotated:
         ASSERT_TRUE(record);
+        ASSERT_TRUE(before);
         EXPECT_TRUE(record->refresh_token == kRotated);
+        EXPECT_GT(record->updated_at, before->updated_at);
         break;
     }
     EXPECT_FALSE(file_exists(signin_directory() + "/device.lock"));
@@ -156,6 +176,8 @@ TEST(HandOff, EveryFailureOpensTheStartAddress) {
 TEST(HandOff, HeldLockIsBusyAndTheRecordIsNotRead) {
   store_record("user-1", kStored);
   plant_fresh_lock();
+  // The stamp is taken as seen before the lock wait, so even a busy start ignores it.
+  shared_signin::write_signed_out_at(signin_directory(), shared_signin::now_ms());
   auto server = start_platform();
   auto started = std::chrono::steady_clock::now();
   auto app = start_to_own_signin(*server, "own sign-in (busy)");
@@ -165,6 +187,30 @@ TEST(HandOff, HeldLockIsBusyAndTheRecordIsNotRead) {
   auto record = stored_record();
   ASSERT_TRUE(record);
   EXPECT_TRUE(record->refresh_token == kStored);
+  std::this_thread::sleep_for(3500ms);  // two watcher turns
+  EXPECT_EQ(signin_lines(*app).size(), 1u);
+  EXPECT_EQ(server->drivers("main").size(), 1u);
+}
+
+TEST(HandOff, UnreachablePlatformIsOfflineAndKeepsTheRecord) {
+  store_record("user-1", kStored);
+  auto app = start_app();  // nothing listens on the platform's port
+  auto line = app->wait_for_stderr_line("[zelto-signin] start: own sign-in (offline)", 20s);
+  ASSERT_TRUE(line) << line.error();
+  EXPECT_EQ(signin_lines(*app).size(), 1u);
+  auto record = stored_record();
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->refresh_token == kStored);
+}
+
+TEST(HandOff, InvalidStoredTextIsNoRecordAndStays) {
+  const std::string planted = "{\"v\":1,\"user_id\":\"user-1\"}";
+  ASSERT_TRUE(shared_signin::vault_write(shared_signin::vault_names(), planted));
+  auto server = start_platform();
+  start_to_own_signin(*server, "own sign-in (no-record)");
+  for (const Request& r : server->requests())
+    EXPECT_EQ(r.path.rfind("/api/", 0), std::string::npos);
+  EXPECT_TRUE(stored_text() == planted);
 }
 
 TEST(HandOff, NoSecretServiceIsNoVault) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -69,6 +70,20 @@ std::optional<shared_signin::SharedRecord> stored_record() {
   EXPECT_TRUE(loaded) << "the keyring failed";
   if (!loaded) return std::nullopt;
   return *loaded;
+}
+
+std::optional<std::string> stored_text() {
+  // The store's own tool, so that the text is read as it is, not through the record reader.
+  const auto names = shared_signin::vault_names();
+  const std::string command =
+      "secret-tool lookup service '" + names.service + "' username '" + names.user + "'";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[256];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  if (::pclose(pipe) != 0) return std::nullopt;
+  return text;
 }
 
 std::string signin_directory() {

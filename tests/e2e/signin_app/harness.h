@@ -41,6 +41,9 @@ void store_record(const std::string& user_id, const std::string& refresh_token);
 // The stored record, none when nothing valid is stored; the test fails on a store error.
 std::optional<shared_signin::SharedRecord> stored_record();
 
+// The stored secret's text as it is, valid or not; none when nothing is stored.
+std::optional<std::string> stored_text();
+
 // The sign-in directory of this sandbox and its stamp.
 std::string signin_directory();
 int64_t stamp_now();

@@ -24,10 +24,11 @@ TEST(Switches, StateReportsTheRecord) {
   auto server = start_platform();
   const std::string out = "shared sign-in: signed out\n";
   EXPECT_EQ(run({"--zelto-signin-state"}).out, out);
-  EXPECT_EQ(
-      run({"--zelto-signin-state"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}})
-          .out,
-      out);
+  Outcome no_bus =
+      run({"--zelto-signin-state"}, {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+  EXPECT_EQ(no_bus.out, out);
+  EXPECT_EQ(no_bus.err, "");
+  EXPECT_EQ(no_bus.status, 0);
 
   store_record("user-1", kStored);
   struct Case {

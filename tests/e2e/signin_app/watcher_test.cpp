@@ -13,6 +13,12 @@ using Clock = std::chrono::steady_clock;
 const char* kElsewhere =
     "signed out elsewhere: clearing this app's cookies and showing the sign-in wall";
 
+// Given on the command line, so that the watcher's address (this one) and the forget-here
+// address (the built-in one) differ.
+std::string cli_start_address() {
+  return start_address() + "&from=cli";
+}
+
 size_t count_lines(const fixtures::AppProcess& app, const std::string& line) {
   auto lines = signin_lines(app);
   return std::count(lines.begin(), lines.end(), line);
@@ -26,7 +32,7 @@ struct Watcher : ::testing::Test {
     server->route("POST", "/api/auth/logout",
                   [](const Request&) { return fixtures::json_reply({}); });
     server->page(settings::kAppHost, "/battle", fixtures::driver_page("Battle", "", "battle"));
-    app = start_app();
+    app = start_app({}, {cli_start_address()});
     ASSERT_TRUE(server->wait_for_driver("main", 20s));
   }
   size_t loads() const { return server->drivers("main").size(); }
@@ -39,6 +45,23 @@ struct Watcher : ::testing::Test {
     auto status = other->wait_for_exit(20s);
     ASSERT_TRUE(status && status->exited && status->code == 0);
   }
+  // A cookie and a stored item in the panel page.
+  void store_session() {
+    auto stored = server->run_js("main", R"(
+      document.cookie = 'sid=1; Max-Age=3600; Secure; Path=/';
+      localStorage.setItem('k', 'v');
+      return [document.cookie, localStorage.length];
+    )");
+    ASSERT_TRUE(stored) << stored.error();
+    ASSERT_EQ(*stored, (nlohmann::json{"sid=1", 1}));
+  }
+  // The panel page's cookies, stored items and address.
+  nlohmann::json session() {
+    auto seen =
+        server->run_js("main", "return [document.cookie, localStorage.length, location.href];");
+    EXPECT_TRUE(seen) << seen.error();
+    return seen ? *seen : nlohmann::json();
+  }
   // Invokes a command a moment after answering, since it may take the page away.
   void fire(const std::string& driver, const std::string& command,
             const nlohmann::json& args = nlohmann::json::object()) {
@@ -50,14 +73,7 @@ struct Watcher : ::testing::Test {
 };
 
 TEST_F(Watcher, SignOutElsewhereClearsThePanelSession) {
-  auto stored = server->run_js("main", R"(
-    document.cookie = 'sid=1; Max-Age=3600; Secure; Path=/';
-    localStorage.setItem('k', 'v');
-    return [document.cookie, localStorage.length];
-  )");
-  ASSERT_TRUE(stored) << stored.error();
-  ASSERT_EQ(*stored, (nlohmann::json{"sid=1", 1}));
-
+  store_session();
   size_t before = loads();
   sign_out_elsewhere();
   auto signed_out = Clock::now();
@@ -65,10 +81,7 @@ TEST_F(Watcher, SignOutElsewhereClearsThePanelSession) {
   ASSERT_TRUE(line) << line.error();
   EXPECT_LT(Clock::now() - signed_out, 2500ms);
   ASSERT_TRUE(reloaded_after(before));
-  auto after =
-      server->run_js("main", "return [document.cookie, localStorage.length, location.href];");
-  ASSERT_TRUE(after) << after.error();
-  EXPECT_EQ(*after, (nlohmann::json{"", 0, start_address()}));
+  EXPECT_EQ(session(), (nlohmann::json{"", 0, cli_start_address()}));
 
   std::this_thread::sleep_for(3500ms);  // no second reaction to the same stamp
   EXPECT_EQ(count_lines(*app, kElsewhere), 1u);
@@ -76,10 +89,12 @@ TEST_F(Watcher, SignOutElsewhereClearsThePanelSession) {
 }
 
 TEST_F(Watcher, ForgetHereResetsItselfWhilePlainForgetWakesTheWatcher) {
+  store_session();
   size_t before = loads();
   fire("main", "zelto_signin_forget_here");
   ASSERT_TRUE(reloaded_after(before));
-  EXPECT_EQ(server->drivers("main").back().href, start_address());
+  // The built-in address, not the one given on the command line.
+  EXPECT_EQ(session(), (nlohmann::json{"", 0, start_address()}));
   std::this_thread::sleep_for(3500ms);
   auto lines = signin_lines(*app);
   EXPECT_EQ(lines, (std::vector<std::string>{"start: own sign-in (no-record)", "forget: no record",
@@ -90,7 +105,8 @@ TEST_F(Watcher, ForgetHereResetsItselfWhilePlainForgetWakesTheWatcher) {
   fire("main", "zelto_signin_forget");
   auto line = app->wait_for_stderr_line(kElsewhere, 5s);
   ASSERT_TRUE(line) << line.error();
-  EXPECT_TRUE(reloaded_after(before));
+  ASSERT_TRUE(reloaded_after(before));
+  EXPECT_EQ(server->drivers("main").back().href, cli_start_address());
 }
 
 TEST_F(Watcher, EndsWithTheMainWindow) {
