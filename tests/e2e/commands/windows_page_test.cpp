@@ -186,6 +186,27 @@ TEST_F(Windows, OpenWindowLabelsSizesTitlesAndRefusals) {
                   .ok);
   wait_window("Port", [](const WindowState& w) { return w.mapped; });
 
+  // Two opens of one new label at once: one window; a build that lost answers the
+  // framework's text.
+  const nlohmann::json raced = js("main",
+                                  "const open = () => window.__SHELL__.core.invoke("
+                                  "'zelto_open_window', {url: location.href.replace("
+                                  "'driver=main', 'driver=twin'), label: 'zelto-battle-twin', "
+                                  "title: 'Twin'}).then(() => 'ok', (e) => String(e));"
+                                  "return await Promise.all([open(), open()]);");
+  ASSERT_TRUE(raced.is_array()) << raced.dump();
+  for (const auto& answer : raced) {
+    EXPECT_TRUE(answer == "ok" ||
+                answer == "a window with the label `zelto-battle-twin` already exists")
+        << answer;
+  }
+  EXPECT_TRUE(raced[0] == "ok" || raced[1] == "ok") << raced.dump();
+  wait_window("Twin", [](const WindowState& w) { return w.mapped; });
+  std::this_thread::sleep_for(1s);
+  std::size_t twins = 0;
+  for (const WindowState& w : windows_of(app_->pid())) twins += w.mapped && w.title == "Twin";
+  EXPECT_EQ(twins, 1u);
+
   // Closing the main window leaves the extra windows and the process running.
   js("main",
      "setTimeout(() => window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}), 300);"
