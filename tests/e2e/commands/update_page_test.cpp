@@ -136,6 +136,12 @@ TEST_F(Update, UnknownTotalAndTheErrorTexts) {
   ASSERT_TRUE(invoke("main", "zelto_update_begin", {{"filename", "z.deb"}, {"total", 10}}).ok);
   EXPECT_EQ(invoke("main", "zelto_update_chunk", {{"data", "AAAAAAAAAAA="}}).value, 8);
   EXPECT_EQ(invoke("main", "zelto_update_install").error(), "size mismatch");
+  // A begin of another name abandons that download: the count starts again in the new
+  // file and the old one stays as it was.
+  ASSERT_TRUE(invoke("main", "zelto_update_begin", {{"filename", "y.deb"}}).ok);
+  EXPECT_EQ(invoke("main", "zelto_update_chunk", {{"data", "YQ=="}}).value, 1);
+  EXPECT_EQ(fs::file_size(folder() / "y.deb"), 1u);
+  EXPECT_EQ(fs::file_size(folder() / "z.deb"), 8u);
   EXPECT_TRUE(fixtures::xdg_open_calls()->empty());
   EXPECT_TRUE(app_->running());
 }
