@@ -138,15 +138,21 @@ TEST(DeviceLock, DirectoryMustBeARealDirectoryOfThisUser) {
   }
 }
 
-TEST(DeviceLock, ReleaseLeavesAFileThatIsNotItsOwn) {
+TEST(DeviceLock, RefreshAndReleaseLeaveAFileThatIsNotItsOwn) {
   TempDir dir;
   auto lock = acquire_device_lock(dir.path(), seconds(3));
   ASSERT_TRUE(lock);
   // A waiter took ours for stale and another holder created the file anew.
   ASSERT_EQ(unlink((dir / "device.lock").c_str()), 0);
-  std::ofstream(dir / "device.lock") << "999\n";
+  plant_lock(dir.path(), seconds(10));
+  struct stat before;
+  ASSERT_EQ(stat((dir / "device.lock").c_str(), &before), 0);
+  std::this_thread::sleep_for(milliseconds(5500));  // past the first refresh
+  struct stat after;
+  ASSERT_EQ(stat((dir / "device.lock").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the other holder's file was touched";
   release_device_lock(*lock);
-  EXPECT_EQ(read_file(dir / "device.lock"), "999\n");
+  EXPECT_EQ(read_file(dir / "device.lock"), "1\n");
 }
 
 TEST(DeviceLock, BusyHolderIsNotOvertaken) {
