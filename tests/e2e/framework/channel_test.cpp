@@ -156,18 +156,36 @@ TEST(Channel, WrongKeyRunsNothingAnswersNothingAndSaysSoOnceWithoutKeys) {
 TEST(Channel, RequestsWithoutOriginAreRefusedWith403BeforeAnythingRuns) {
   auto s = open_session();
   ASSERT_TRUE(s);
-  // A frame navigation is a GET without an Origin header.
+  // A frame navigation is a GET without an Origin header; a sandboxed frame's POST carries
+  // the opaque origin "null". Neither reaches the key check, so no key line either.
   s->js("main", R"js(
     const frame = document.createElement('iframe');
-    frame.src = 'shell-ipc://localhost/report';
+    frame.src = 'shell-ipc://localhost/report?via=navigation';
     document.body.appendChild(frame);
-    await new Promise((r) => setTimeout(r, 1000));
+    const sandboxed = document.createElement('iframe');
+    sandboxed.sandbox = 'allow-scripts';
+    sandboxed.srcdoc = "<script>fetch('shell-ipc://localhost/report?via=opaque', " +
+        "{method: 'POST', body: '{}', headers: {'Content-Type': 'application/json'}})</" +
+        "script>";
+    document.body.appendChild(sandboxed);
     return null;
   )js");
-  auto line = s->app->wait_for_stdout_line("RESOURCE ", std::chrono::seconds(10));
-  ASSERT_TRUE(line.ok()) << s->app->stdout_text();
-  EXPECT_EQ(*line, "RESOURCE 403 shell-ipc://localhost/report");
+  struct Case {
+    const char* via;
+    int status;
+  };
+  // The refusal carries no Access-Control-Allow-Origin (there is no origin to name), so the
+  // frame's fetch sees a failed load.
+  const Case cases[] = {{"navigation", 403}, {"opaque", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.via);
+    const std::string uri = std::string("shell-ipc://localhost/report?via=") + c.via;
+    auto finished = s->app->wait_for_stdout_line(uri, std::chrono::seconds(15));
+    ASSERT_TRUE(finished.ok()) << s->app->stdout_text();
+    EXPECT_EQ(*finished, "RESOURCE " + std::to_string(c.status) + " " + uri);
+  }
   EXPECT_EQ(s->app->stdout_text().find("REPORT"), std::string::npos);
+  EXPECT_EQ(s->app->stderr_text().find("invoke key"), std::string::npos);
 }
 
 TEST(Channel, BodiesOver64MiBAreRefusedAndBadBodiesGetClearErrors) {
