@@ -33,6 +33,8 @@ int zombie_children(pid_t pid) {
 TEST_F(Speech, SpeakStopsThenSpeaksWithTheGivenArguments) {
   start_app(panel_url("/app/ambrel?driver=main"));
   const std::string long_text(500, 'k');
+  std::string astral;  // 401 characters outside the BMP: the cut counts characters
+  for (int i = 0; i < 401; ++i) astral += "\xf0\x9f\x98\x80";
   struct Case {
     nlohmann::json args;
     ArgList spoken;
@@ -54,6 +56,7 @@ TEST_F(Speech, SpeakStopsThenSpeaksWithTheGivenArguments) {
       {{{"text", "a"}, {"lang", ""}}, {"-r", "0", "-l", "", "--", "a"}},
       {{{"text", "--help -r 9"}}, {"-r", "0", "--", "--help -r 9"}},
       {{{"text", long_text}}, {"-r", "0", "--", long_text.substr(0, 400)}},
+      {{{"text", astral}}, {"-r", "0", "--", astral.substr(0, 400 * 4)}},
   };
   std::size_t seen = 0;
   for (const Case& c : cases) {
