@@ -41,6 +41,12 @@ TEST(ReadJsonReply, ClassifiesStatusAndBody) {
   };
   std::string deep_ok = std::string(128, '[') + std::string(128, ']');
   std::string too_deep = std::string(129, '[') + std::string(129, ']');
+  // Objects count as levels too: n levels of {"a":[ ... ]} pairs.
+  auto mixed = [](int pairs, const std::string& core) {
+    std::string open, close;
+    for (int i = 0; i < pairs; ++i) open += "{\"a\":[", close = "]}" + close;
+    return open + core + close;
+  };
   const Case cases[] = {
       {response(401, "{}"), NetErrorKind::rejected},
       {response(403, ""), NetErrorKind::rejected},
@@ -62,6 +68,8 @@ TEST(ReadJsonReply, ClassifiesStatusAndBody) {
       {response(200, "\xEF\xBB\xBF{}"), NetErrorKind::bad_reply},
       {response(200, too_deep), NetErrorKind::bad_reply},
       {response(200, deep_ok), std::nullopt},
+      {response(200, mixed(64, "1")), std::nullopt},
+      {response(200, mixed(64, "{}")), NetErrorKind::bad_reply},
       {response(200, " \t\r\n{\"a\":1}\n"), std::nullopt},
       {response(204, "null"), std::nullopt},
       {response(299, "\"text\""), std::nullopt},
