@@ -43,7 +43,7 @@ TEST(PageApi, PresentInTheTopFrameBeforePageScriptsAndAbsentInFrames) {
 // Every way a page script might reach the invoke key: the window's properties, the page
 // API's members and their source text, and getters a page plants on Object.prototype that
 // the request's own objects would run into. A candidate is any 32-hex-digit text; each one
-// found is tried as a key, so a real leak also shows as an answered request.
+// found is tried as a key, so a real leak also shows as an answered request. Both carriers.
 TEST(PageApi, TheInvokeKeyIsOutOfReachOfPageScripts) {
   auto s = open_session();
   ASSERT_TRUE(s);
@@ -81,10 +81,14 @@ TEST(PageApi, TheInvokeKeyIsOutOfReachOfPageScripts) {
       Object.defineProperty(Object.prototype, name, {
         configurable: true, get() { trapped.push(this); return undefined; }});
     }
-    let answered;
+    let answered, by_message;
     try {
       answered = await settle(invoke('echo', {probe: 1}));
       await settle(invoke('echo', new Uint8Array([1])));
+      // The same on the other carrier.
+      await invoke('block_fetch');
+      by_message = await settle(invoke('echo', {probe: 2}));
+      await settle(invoke('echo', new Uint8Array([2])));
     } finally {
       for (const name of names) delete Object.prototype[name];
     }
@@ -101,15 +105,16 @@ TEST(PageApi, TheInvokeKeyIsOutOfReachOfPageScripts) {
 
     let accepted = 0;
     for (const key of candidates) {
-      const reply = fetch('shell-ipc://localhost/echo', {method: 'POST', body: '{}',
-          headers: {'Content-Type': 'application/json', 'Shell-Invoke-Key': key}});
+      const reply = window.webkit.messageHandlers.shellIpc.postMessage(
+          {cmd: 'echo', key, json: '{}'});
       const late = new Promise((r) => setTimeout(() => r('no answer'), 3000));
       if ((await Promise.race([reply.then(() => 'answered', () => 'rejected'), late])) ===
           'answered') accepted++;
     }
-    return {answered, from_traps: fromTraps, candidates: candidates.size, accepted};
+    return {answered, by_message, from_traps: fromTraps, candidates: candidates.size, accepted};
   )js");
   EXPECT_EQ(got["answered"]["ok"]["json"], nlohmann::json::parse(R"({"probe":1})"));
+  EXPECT_EQ(got["by_message"]["ok"]["json"], nlohmann::json::parse(R"({"probe":2})"));
   EXPECT_EQ(got["from_traps"], 0);
   EXPECT_EQ(got["candidates"], 0);
   EXPECT_EQ(got["accepted"], 0);
