@@ -1,4 +1,6 @@
 // The page's sign-in commands, invoked from the real panel page in the real app.
+#include <thread>
+
 #include "build_settings.h"
 #include "tests/e2e/signin_app/harness.h"
 
@@ -220,7 +222,17 @@ TEST_F(Commands, OnlyTheOwnPageMaySignIn) {
 }
 
 TEST_F(Commands, SwitchOffAnswersWithoutTouchingAnything) {
+  server->page(settings::kAppHost, "/battle", fixtures::driver_page("Battle", "", "battle"));
   open({{"ZELTO_SHARED_SIGNIN", "0"}});
+  // The own-page check comes before the switch.
+  ASSERT_EQ(
+      call("zelto_open_window", {{"url", std::string("https://") + settings::kAppHost + "/battle"},
+                                 {"label", "zelto-battle-1"}}),
+      ok(nullptr));
+  ASSERT_TRUE(server->wait_for_driver("battle", 20s));
+  EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}, "battle"), error("no"));
+  EXPECT_EQ(call("zelto_signin_state", nlohmann::json::object(), "battle"), error("no"));
+
   EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}), ok(false));
   EXPECT_EQ(call("zelto_signin_share", {{"ticket", "tk"}}), ok(false));
   EXPECT_EQ(call("zelto_signin_forget"), ok(false));
@@ -242,6 +254,32 @@ TEST_F(Commands, SwitchOffAnswersWithoutTouchingAnything) {
   EXPECT_EQ(signin_lines(*app),
             (std::vector<std::string>{"start: off", "forget: this app clears its cookies now"}));
   EXPECT_FALSE(file_exists(signin_directory()));
+
+  // No watcher runs: a sign-out elsewhere goes unnoticed.
+  loads = server->drivers("main").size();
+  ASSERT_TRUE(shared_signin::make_dirs(signin_directory()));
+  shared_signin::write_signed_out_at(signin_directory(), shared_signin::now_ms());
+  std::this_thread::sleep_for(3500ms);  // two watcher turns
+  EXPECT_EQ(signin_lines(*app).size(), 2u);
+  EXPECT_EQ(server->drivers("main").size(), loads);
+}
+
+TEST_F(Commands, WithoutTheSecretServiceTheStoreWordIsNoVault) {
+  open({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}});
+  EXPECT_EQ(call("zelto_signin_state"), ok({{"signed_in", false}}));
+  EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}), error("no-vault"));
+  EXPECT_EQ(api_calls(), (std::vector<std::string>{"/api/sso/ticket", "/api/sso/client-session"}));
+  EXPECT_EQ(call("zelto_signin_forget"), error("no-vault"));
+  auto loads = server->drivers("main").size();
+  // A failed forget-here answers its word and leaves the page as it is.
+  EXPECT_EQ(call("zelto_signin_forget_here"), error("no-vault"));
+  EXPECT_EQ(signin_lines(*app),
+            (std::vector<std::string>{"start: own sign-in (no-vault)", "mint: no-vault",
+                                      "forget: no-vault", "forget: no-vault"}));
+  std::this_thread::sleep_for(2000ms);
+  EXPECT_EQ(server->drivers("main").size(), loads);
+  EXPECT_FALSE(file_exists(signin_directory() + "/device.lock"));
+  EXPECT_FALSE(file_exists(signin_directory() + "/signed-out-at"));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The signed-out-elsewhere watcher and the focus trigger in the real app.
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -86,6 +88,21 @@ TEST_F(Watcher, SignOutElsewhereClearsThePanelSession) {
   std::this_thread::sleep_for(3500ms);  // no second reaction to the same stamp
   EXPECT_EQ(count_lines(*app, kElsewhere), 1u);
   EXPECT_EQ(loads(), before + 1);
+}
+
+TEST_F(Watcher, OnlyANewerStampCounts) {
+  ASSERT_TRUE(shared_signin::make_dirs(signin_directory()));
+  const int64_t newer = shared_signin::now_ms() + 60000;
+  shared_signin::write_signed_out_at(signin_directory(), newer);
+  ASSERT_TRUE(app->wait_for_stderr_line(kElsewhere, 5s));
+  ASSERT_TRUE(eventually([&] { return loads() == 2; }, 10s));
+
+  shared_signin::write_signed_out_at(signin_directory(), newer - 1);  // rewritten smaller
+  std::this_thread::sleep_for(3500ms);
+  ASSERT_EQ(::unlink((signin_directory() + "/signed-out-at").c_str()), 0);
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_EQ(count_lines(*app, kElsewhere), 1u);
+  EXPECT_EQ(loads(), 2u);
 }
 
 TEST_F(Watcher, ForgetHereResetsItselfWhilePlainForgetWakesTheWatcher) {
