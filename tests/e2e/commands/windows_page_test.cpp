@@ -47,6 +47,19 @@ class Windows : public CommandsTest {
     return last;
   }
 
+  // Has the page in DRIVER close its own window and waits until the window titled TITLE is
+  // gone. The page goes with its window, so its answer may never arrive: not waited for.
+  bool close_from_page(const std::string& driver, const std::string& title) {
+    js(driver,
+       "setTimeout(() => window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}), 300);"
+       " return null;");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (window_titled(app_->pid(), title) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return !window_titled(app_->pid(), title);
+  }
+
   std::size_t window_count() {
     std::size_t count = 0;
     for (const WindowState& w : windows_of(app_->pid())) count += w.mapped && !w.title.empty();
@@ -101,15 +114,7 @@ TEST_F(Windows, EveryOpActsOnTheCallingWindow) {
   for (const char* op : {"Size", " size", "size ", "minimize", ""}) {
     EXPECT_EQ(ctl({{"op", op}}).error(), "zelto_window_ctl: unknown op") << op;
   }
-  // The page goes with its window, so its answer may never arrive: do not wait for it.
-  js("ops",
-     "setTimeout(() => window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}), 300);"
-     " return null;");
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (window_titled(app_->pid(), "Ops") && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_FALSE(window_titled(app_->pid(), "Ops"));
+  EXPECT_TRUE(close_from_page("ops", "Ops"));
   EXPECT_TRUE(app_->running());  // the main window is still open
 }
 
@@ -208,14 +213,7 @@ TEST_F(Windows, OpenWindowLabelsSizesTitlesAndRefusals) {
   EXPECT_EQ(twins, 1u);
 
   // Closing the main window leaves the extra windows and the process running.
-  js("main",
-     "setTimeout(() => window.__SHELL__.core.invoke('zelto_window_ctl', {op: 'close'}), 300);"
-     " return null;");
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (window_titled(app_->pid(), "Ambrel") && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_FALSE(window_titled(app_->pid(), "Ambrel"));
+  EXPECT_TRUE(close_from_page("main", "Ambrel"));
   EXPECT_TRUE(app_->running());
   EXPECT_EQ(invoke("small", "zelto_app_ready").error(), "ready: not the application's own page");
 }
