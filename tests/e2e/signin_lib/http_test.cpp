@@ -83,6 +83,7 @@ TEST(SigninHttp, StatusesAndBodiesAreClassified) {
     int status;
     std::string body;
     std::string expected;
+    std::string content_type = "application/json";
   };
   const Case cases[] = {
       {401, "{}", "rejected"},
@@ -103,12 +104,17 @@ TEST(SigninHttp, StatusesAndBodiesAreClassified) {
       {200, "null", "bad_reply"},
       {200, " \r\n\t{\"other\":1,\"ticket\":\"" + kTicket + "\"}\n ", "ok"},
       {201, "{\"ticket\":\"" + kTicket + "\"}", "ok"},
+      // The reply's content type is not looked at.
+      {200, "{\"ticket\":\"" + kTicket + "\"}", "ok", "text/html"},
   };
   auto server = start_server();
   for (size_t row = 0; row < std::size(cases); ++row) {
     const Case& c = cases[row];
-    server->route("POST", "/api/sso/ticket",
-                  [&c](const Request&) { return reply(c.status, c.body); });
+    server->route("POST", "/api/sso/ticket", [&c](const Request&) {
+      Reply r = reply(c.status, c.body);
+      r.content_type = c.content_type;
+      return r;
+    });
     auto client = signin_client();
     EXPECT_EQ(kind_name(request_ticket(*client, kAccess)), c.expected) << "row " << row;
   }
@@ -399,6 +405,20 @@ TEST(SigninHttp, TokenIsSentUntrimmedByteForByte) {
   EXPECT_TRUE(head.find("\r\nAuthorization: Bearer  " + kAccess + " \r\n") != std::string::npos);
   EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos);
   EXPECT_NE(head.find("\r\nUser-Agent: ZeltoDesktop-Signin/0.1.0\r\n"), std::string::npos);
+}
+
+TEST(SigninHttp, BodyCutShortIsABadReply) {
+  const std::string body = "{\"ticket\":\"" + kTicket + "\"}";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+  const std::string cases[] = {
+      head + "Content-Length: " + std::to_string(body.size() + 10) + "\r\n\r\n" + body,
+      head + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"tic\r\n",
+  };
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    testing::RawTlsServer server(testing::RawTlsServer::Bytes{cases[row]});
+    auto client = signin_client();
+    EXPECT_EQ(kind_name(request_ticket(*client, kAccess)), "bad_reply") << "row " << row;
+  }
 }
 
 TEST(SigninHttp, NoServerIsUnavailable) {

@@ -1,5 +1,6 @@
 // A one-request HTTPS server on 127.0.0.1:443 that keeps the request head byte for byte
-// (the fixture server's HTTP library trims header values).
+// (the fixture server's HTTP library trims header values), and can answer with bytes that
+// no well-behaved server sends.
 #pragma once
 
 #include <arpa/inet.h>
@@ -16,7 +17,16 @@ namespace shared_signin::testing {
 
 class RawTlsServer {
  public:
-  explicit RawTlsServer(std::string reply_body) : body_(std::move(reply_body)) {
+  // The whole answer, head and body, sent as it is before the connection is closed.
+  struct Bytes {
+    std::string text;
+  };
+
+  explicit RawTlsServer(const std::string& reply_body)
+      : RawTlsServer(Bytes{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(reply_body.size()) + "\r\nConnection: close\r\n\r\n" +
+                           reply_body}) {}
+  explicit RawTlsServer(Bytes reply) : reply_(std::move(reply.text)) {
     ctx_ = SSL_CTX_new(TLS_server_method());
     if (!ctx_ || SSL_CTX_use_certificate_chain_file(ctx_, std::getenv("ZELTO_TEST_CERT")) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx_, std::getenv("ZELTO_TEST_KEY"), SSL_FILETYPE_PEM) != 1)
@@ -57,16 +67,14 @@ class RawTlsServer {
         data.append(buffer, static_cast<size_t>(n));
       }
       head_ = data.substr(0, data.find("\r\n\r\n") + 4);
-      std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-      SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
+      SSL_write(ssl, reply_.data(), static_cast<int>(reply_.size()));
       SSL_shutdown(ssl);
     }
     SSL_free(ssl);
     close(client);
   }
 
-  std::string body_;
+  std::string reply_;
   SSL_CTX* ctx_ = nullptr;
   int listener_ = -1;
   std::string head_;
