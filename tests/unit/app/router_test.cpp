@@ -249,6 +249,8 @@ TEST_F(Speech, SpeakStopsThenSpeaksTheCutText) {
 TEST_F(Speech, BlankTextRunsNothingAndNulFailsAfterTheStop) {
   write_recorder("spd-say");
   EXPECT_EQ(route("tts_speak", {{"text", " \n\t "}}).value, nullptr);
+  // The cut comes first: what is left of it is blank, though the text goes on.
+  EXPECT_EQ(route("tts_speak", {{"text", std::string(400, ' ') + "a"}}).value, nullptr);
   EXPECT_TRUE(runs("spd-say").empty());
   const shell::CommandReply nul = route("tts_speak", {{"text", std::string("a\0b", 3)}});
   EXPECT_FALSE(nul.ok);
