@@ -18,6 +18,8 @@ TEST(Channel, AnswersRejectsAndCarriesBytes) {
       fail: await settle(invoke('fail', {})),
       bytes: await settle(invoke('echo', new Uint8Array([0, 255, 7, 128]))),
       buffer: await settle(invoke('echo', new Uint8Array([9, 8]).buffer)),
+      empty_bytes: await settle(invoke('echo', new Uint8Array(0))),
+      view: await settle(invoke('echo', new Uint8Array([1, 2, 3, 4]).subarray(1, 3))),
       refused: await settle(invoke('not_granted', {})),
       unhandled: await settle(invoke('unhandled', {})),
       no_plugin: await settle(invoke('plugin:image|new', {})),
@@ -33,6 +35,8 @@ TEST(Channel, AnswersRejectsAndCarriesBytes) {
   EXPECT_EQ(got["fail"]["err"], "the test command failed");
   EXPECT_EQ(got["bytes"]["ok"]["bytes"], nlohmann::json::parse("[0,255,7,128]"));
   EXPECT_EQ(got["buffer"]["ok"]["bytes"], nlohmann::json::parse("[9,8]"));
+  EXPECT_EQ(got["empty_bytes"]["ok"]["bytes"], nlohmann::json::array());
+  EXPECT_EQ(got["view"]["ok"]["bytes"], nlohmann::json::parse("[2,3]"));
   EXPECT_EQ(got["refused"]["err"], "Command not_granted not allowed by ACL");
   EXPECT_EQ(got["unhandled"]["err"], "Command unhandled not found");
   EXPECT_EQ(got["no_plugin"]["err"], "Command new not found");
@@ -105,6 +109,8 @@ TEST(Channel, ScriptMessageCarrierAnswersWhenTheFetchFails) {
       direct,
       json: await settle(invoke('echo', {a: [1, 'b']})),
       bytes: await settle(invoke('echo', new Uint8Array([1, 2, 250]))),
+      empty_bytes: await settle(invoke('echo', new Uint8Array(0))),
+      view: await settle(invoke('echo', new Uint8Array([1, 2, 3, 4]).subarray(1, 3))),
       fail: await settle(invoke('fail')),
       refused: await settle(invoke('not_granted')),
       task: await settle(invoke('task_thread')),
@@ -113,6 +119,8 @@ TEST(Channel, ScriptMessageCarrierAnswersWhenTheFetchFails) {
   EXPECT_EQ(got["direct"], "rejected");
   EXPECT_EQ(got["json"]["ok"]["json"], nlohmann::json::parse(R"({"a":[1,"b"]})"));
   EXPECT_EQ(got["bytes"]["ok"]["bytes"], nlohmann::json::parse("[1,2,250]"));
+  EXPECT_EQ(got["empty_bytes"]["ok"]["bytes"], nlohmann::json::array());
+  EXPECT_EQ(got["view"]["ok"]["bytes"], nlohmann::json::parse("[2,3]"));
   EXPECT_EQ(got["fail"]["err"], "the test command failed");
   EXPECT_EQ(got["refused"]["err"], "Command not_granted not allowed by ACL");
   EXPECT_EQ(got["task"]["ok"], nlohmann::json::parse(R"({"main":false})"));
