@@ -202,12 +202,14 @@ TEST_F(Speech, EmptyPayloadRunsNoProbe) {
 TEST_F(Speech, AvailabilityIsProbedOnceAndRemembered) {
   EXPECT_EQ(route("tts_available", nlohmann::json::object()).value, false);
   EXPECT_EQ(route("tts_speak", {{"text", "hi"}}).value, "no tts backend");
+  // The probe comes before the blank test.
+  EXPECT_EQ(route("tts_speak", {{"text", "  "}}).value, "no tts backend");
   EXPECT_EQ(route("tts_stop", nlohmann::json::object()).value, nullptr);
-  EXPECT_EQ(runs("which").size(), 3u);
+  EXPECT_EQ(runs("which").size(), 4u);
 
   write_recorder("spd-say");
   EXPECT_EQ(route("tts_available", nlohmann::json::object()).value, false);
-  EXPECT_EQ(runs("which").size(), 3u);  // the cached answer ran nothing
+  EXPECT_EQ(runs("which").size(), 4u);  // the cached answer ran nothing
   auto answer = std::make_shared<Answer>();
   auto bytes_call = make_call("tts_available", nlohmann::json::object(), answer);
   bytes_call.payload.data = std::vector<uint8_t>{1, 2, 3};
