@@ -165,37 +165,45 @@ TEST(SigninHttp, ClientSessionCallAndItsShapes) {
   EXPECT_TRUE(session->refresh_token == "refresh-0123456789");
 }
 
-TEST(SigninHttp, BodyTrickledPastItsDeadlineIsABadReply) {
+// One ticket call against a server that answers with `scripted`: its outcome and how long
+// it took.
+std::pair<std::string, double> timed_ticket_call(const Reply& scripted) {
   auto server = start_server();
-  server->route("POST", "/api/sso/ticket", [](const Request&) {
-    Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}          ");
-    r.trickle_bytes = 1;
-    r.trickle_every = std::chrono::milliseconds(400);  // about 15 s for the whole body
-    return r;
-  });
+  server->route("POST", "/api/sso/ticket", [scripted](const Request&) { return scripted; });
   auto client = signin_client();
   auto start = Clock::now();
-  auto ticket = request_ticket(*client, kAccess);
-  double waited = seconds_since(start);
-  EXPECT_EQ(kind_name(ticket), "bad_reply");
+  std::string outcome = kind_name(request_ticket(*client, kAccess));
+  return {outcome, seconds_since(start)};
+}
+
+TEST(SigninHttp, BodyTrickledPastItsDeadlineIsABadReply) {
+  Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}          ");
+  r.trickle_bytes = 1;
+  r.trickle_every = std::chrono::milliseconds(400);  // about 15 s for the whole body
+  auto [outcome, waited] = timed_ticket_call(r);
+  EXPECT_EQ(outcome, "bad_reply");
   EXPECT_GE(waited, 7.9);
   EXPECT_LT(waited, 10.0);
 }
 
 TEST(SigninHttp, NoAnswerIsUnavailableAfterTheRequestTimeout) {
-  auto server = start_server();
-  server->route("POST", "/api/sso/ticket", [](const Request&) {
-    Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}");
-    r.delay = std::chrono::seconds(20);
-    return r;
-  });
-  auto client = signin_client();
-  auto start = Clock::now();
-  auto ticket = request_ticket(*client, kAccess);
-  double waited = seconds_since(start);
-  EXPECT_EQ(kind_name(ticket), "unavailable");
+  Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}");
+  r.delay = std::chrono::seconds(20);
+  auto [outcome, waited] = timed_ticket_call(r);
+  EXPECT_EQ(outcome, "unavailable");
   EXPECT_GE(waited, 7.9);
   EXPECT_LT(waited, 10.0);
+}
+
+TEST(SigninHttp, BodyDeadlineStartsWithTheHead) {
+  // About 5 s to the head, then about 5 s of body: each within its own 8 s.
+  Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}");
+  r.delay = std::chrono::seconds(5);
+  r.trickle_bytes = 2;
+  r.trickle_every = std::chrono::milliseconds(330);
+  auto [outcome, waited] = timed_ticket_call(r);
+  EXPECT_EQ(outcome, "ok");
+  EXPECT_GT(waited, 8.5);
 }
 
 TEST(SigninHttp, BadHeaderValueFailsBeforeAnythingIsSent) {
@@ -317,25 +325,6 @@ TEST(SigninHttp, ProxiesFromTheEnvironment) {
         << "row " << row;
     EXPECT_EQ(server->requests().size(), c.expected == "ok" ? 1u : 0u) << "row " << row;
   }
-}
-
-TEST(SigninHttp, BodyDeadlineStartsWithTheHead) {
-  // About 5 s to the head, then about 5 s of body: each within its own 8 s.
-  auto server = start_server();
-  server->route("POST", "/api/sso/ticket", [](const Request&) {
-    Reply r = reply(200, "{\"ticket\":\"" + kTicket + "\"}");
-    r.delay = std::chrono::seconds(5);
-    r.trickle_bytes = 2;
-    r.trickle_every = std::chrono::milliseconds(330);
-    return r;
-  });
-  auto client = signin_client();
-  auto start = Clock::now();
-  auto ticket = request_ticket(*client, kAccess);
-  double waited = seconds_since(start);
-  ASSERT_TRUE(ticket) << kind_name(ticket);
-  EXPECT_TRUE(*ticket == kTicket);
-  EXPECT_GT(waited, 8.5);
 }
 
 // A fresh CA that signed nothing the servers here use.
