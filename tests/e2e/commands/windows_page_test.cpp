@@ -153,6 +153,10 @@ TEST_F(Windows, OpenWindowLabelsSizesTitlesAndRefusals) {
                                     "lang: typeof window.__QZ_BOOT_LANG};");
   EXPECT_EQ(globals["panel"], builtin_address());
   EXPECT_EQ(globals["lang"], "undefined");
+  // No minimum size was set: the window can be made smaller than it opened.
+  ASSERT_TRUE(
+      invoke("small", "zelto_window_ctl", {{"op", "size"}, {"width", 320}, {"height", 240}}).ok);
+  wait_window("", [](const WindowState& w) { return w.width == 320 && w.height == 240; });
   // The label was cut to 48: the cut label finds the same window.
   const std::size_t with_small = window_count();
   ASSERT_TRUE(
