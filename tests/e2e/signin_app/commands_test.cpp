@@ -181,15 +181,6 @@ TEST_F(Commands, OnlyTheOwnPageMaySignIn) {
   server->page(settings::kAppHost, "/battle", fixtures::driver_page("Battle", "", "battle"));
   server->page(settings::kAppHost, "/private", fixtures::driver_page("Private", "", "private"));
   open();
-  // Arguments first: a missing or mistyped argument gets the framework's text, not "no".
-  auto missing = call("zelto_signin_mint", nlohmann::json::object());
-  ASSERT_TRUE(missing.contains("error"));
-  EXPECT_NE(missing["error"].get<std::string>().find("missing required key access"),
-            std::string::npos);
-  auto number = call("zelto_signin_share", {{"ticket", 5}});
-  ASSERT_TRUE(number.contains("error"));
-  EXPECT_NE(number["error"].get<std::string>().find("invalid args `ticket`"), std::string::npos);
-
   auto moved = server->run_js(
       "main",
       "setTimeout(() => { location.href = " +
@@ -197,6 +188,14 @@ TEST_F(Commands, OnlyTheOwnPageMaySignIn) {
           "; }, 1000); return true;");
   ASSERT_TRUE(moved) << moved.error();
   ASSERT_TRUE(server->wait_for_driver("elsewhere", 20s));
+  // Arguments first: a missing or mistyped argument gets the framework's text, not "no".
+  auto missing = call("zelto_signin_mint", nlohmann::json::object(), "elsewhere");
+  ASSERT_TRUE(missing.contains("error"));
+  EXPECT_NE(missing["error"].get<std::string>().find("missing required key access"),
+            std::string::npos);
+  auto number = call("zelto_signin_share", {{"ticket", 5}}, "elsewhere");
+  ASSERT_TRUE(number.contains("error"));
+  EXPECT_NE(number["error"].get<std::string>().find("invalid args `ticket`"), std::string::npos);
   EXPECT_EQ(call("zelto_signin_mint", {{"access", "tok"}}, "elsewhere"), error("no"));
   EXPECT_EQ(call("zelto_signin_share", {{"ticket", "tk"}}, "elsewhere"), error("no"));
   EXPECT_EQ(call("zelto_signin_state", nlohmann::json::object(), "elsewhere"), error("no"));
