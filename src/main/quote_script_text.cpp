@@ -45,7 +45,8 @@ std::string quote_script_text(std::string_view text) {
         out += "\\\\";
         continue;
       case 0:
-        out += "\\0";
+        // Before a digit, backslash-zero would read as a legacy octal escape: spell it out.
+        out += pos < text.size() && text[pos] >= '0' && text[pos] <= '9' ? "\\u{0}" : "\\0";
         continue;
       case U'\t':
         out += "\\t";
