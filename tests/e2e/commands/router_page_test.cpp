@@ -1,4 +1,8 @@
 // Routing and the own-page check as the panel page sees them.
+#include <httplib.h>
+
+#include <thread>
+
 #include "build_settings.h"
 #include "tests/e2e/commands/commands_harness.h"
 
@@ -107,6 +111,41 @@ TEST_F(Router, GateAndReadyAnswerOnlyTheOwnPage) {
   navigate("second", panel_url("/app/ambrel?driver=back"), "back");
   EXPECT_TRUE(invoke("back", "zelto_gate_show").ok);
   EXPECT_TRUE(invoke("back", "zelto_app_ready").ok);
+}
+
+// Plain http on the panel host is refused by the access rule, before the own-page check. The
+// page has no driver (that lives on the https server): it reports on its way back to https.
+TEST_F(Router, PanelHostOverHttpIsRefusedBeforeTheCommand) {
+  struct PlainServer {
+    httplib::Server server;
+    std::thread thread;
+    ~PlainServer() {
+      server.stop();
+      if (thread.joinable()) thread.join();
+    }
+  } plain;
+  httplib::Server& http = plain.server;
+  const std::string back = panel_url("/back?driver=http-back&r=");
+  http.Get(".*", [&back](const httplib::Request&, httplib::Response& response) {
+    response.set_content(
+        "<!doctype html><script>(async () => { const out = {};"
+        " for (const c of ['zelto_app_ready', 'zelto_gate_open', 'tts_stop']) {"
+        " try { await window.__SHELL__.core.invoke(c); out[c] = 'ok'; }"
+        " catch (e) { out[c] = String(e); } }"
+        " location.href = " +
+            nlohmann::json(back).dump() +
+            " + encodeURIComponent(JSON.stringify(out)); })();</script>",
+        "text/html");
+  });
+  ASSERT_TRUE(http.bind_to_port("127.0.0.1", 80));
+  plain.thread = std::thread([&http] { http.listen_after_bind(); });
+  start_app(panel_url("/app/ambrel?driver=main"));
+  navigate("main", "http://" + app_host() + "/app/ambrel", "http-back");
+  const nlohmann::json seen = nlohmann::json::parse(
+      js("http-back", "return new URLSearchParams(location.search).get('r');").get<std::string>());
+  for (const char* command : {"zelto_app_ready", "zelto_gate_open", "tts_stop"}) {
+    EXPECT_EQ(seen.value(command, ""), "Command " + std::string(command) + " not allowed by ACL");
+  }
 }
 
 // The own-page check leaves the port out, but the origin pattern "https://<panel host>" has
