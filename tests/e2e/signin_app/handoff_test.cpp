@@ -36,14 +36,18 @@ TEST(HandOff, StoredRecordSignsThePanelIn) {
   });
   store_record("user-1", kStored);
 
-  auto app = start_app();
+  // A start address from the command line: its path and query, not the built-in ones, go on.
+  const std::string start = start_address() + "&from=cli";
+  auto app = start_app({}, {start});
   auto page = server->wait_for_driver("handoff", 20s);
   ASSERT_TRUE(page) << page.error();
-  EXPECT_TRUE(page->href == shared_signin::handoff_url(kTicket, kPanelNext));
-  EXPECT_TRUE(page->href.ends_with("&next=%2Fapp%2Fambrel%3Fstandalone%3D1%26sv%3D1.0.0.2"));
+  EXPECT_TRUE(page->href ==
+              shared_signin::handoff_url(kTicket, std::string(kPanelNext) + "&from=cli"));
+  EXPECT_TRUE(
+      page->href.ends_with("&next=%2Fapp%2Fambrel%3Fstandalone%3D1%26sv%3D1.0.0.2%26from%3Dcli"));
   auto panel_url = server->run_js("handoff", "return window.__QZ_PANEL_URL;");
   ASSERT_TRUE(panel_url) << panel_url.error();
-  EXPECT_EQ(*panel_url, start_address());  // the start address, not the hand-off
+  EXPECT_EQ(*panel_url, start);  // the start address, not the hand-off
 
   auto seen = server->requests();
   ASSERT_GE(seen.size(), 3u);

@@ -171,6 +171,17 @@ TEST_F(Watcher, FocusGainedReactsAtOnce) {
     if (Clock::now() - written < 400ms) ++quick;
   }
   EXPECT_GE(quick, 4);
+
+  // Focus gained with no newer stamp: nothing happens.
+  size_t seen = count_lines(*app, kElsewhere);
+  ASSERT_TRUE(eventually([&] { return loads() == 6; }, 10s));
+  ASSERT_TRUE(activate(battle_id));
+  ASSERT_TRUE(eventually([&] { return active_window() == battle_id; }, 5s));
+  ASSERT_TRUE(activate(main_id));
+  ASSERT_TRUE(eventually([&] { return active_window() == main_id; }, 5s));
+  std::this_thread::sleep_for(2000ms);
+  EXPECT_EQ(count_lines(*app, kElsewhere), seen);
+  EXPECT_EQ(loads(), 6u);
 }
 
 }  // namespace
