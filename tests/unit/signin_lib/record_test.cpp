@@ -66,6 +66,8 @@ TEST(RecordReader, RefusesEverythingElse) {
       kValid + "x",
       kValid + kValid,
       "\xEF\xBB\xBF" + kValid,
+      kValid + std::string(1, '\0'),
+      kValid + std::string("\0x", 2),
       "\"text\"",
       "1",
       "null",

@@ -66,6 +66,8 @@ TEST(ReadJsonReply, ClassifiesStatusAndBody) {
       {response(200, "{\"a\":1}", false), NetErrorKind::bad_reply},
       {response(200, "\"\xff\""), NetErrorKind::bad_reply},
       {response(200, "\xEF\xBB\xBF{}"), NetErrorKind::bad_reply},
+      {response(200, std::string("{}\0", 3)), NetErrorKind::bad_reply},
+      {response(200, std::string("{} \0x", 5)), NetErrorKind::bad_reply},
       {response(200, too_deep), NetErrorKind::bad_reply},
       {response(200, deep_ok), std::nullopt},
       {response(200, mixed(64, "1")), std::nullopt},

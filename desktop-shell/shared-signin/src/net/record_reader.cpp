@@ -128,8 +128,10 @@ struct RecordSax {
 }  // namespace
 
 std::optional<SharedRecord> parse_shared_record(std::string_view text) {
-  // The reader takes JSON white space only; a byte-order mark is not white space.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  // The reader takes JSON white space only; a byte-order mark is not white space. A NUL
+  // byte is valid nowhere in JSON, but the parser would take one as the end of the text.
+  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos)
+    return std::nullopt;
   RecordSax sax;
   if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
                                  nlohmann::json::input_format_t::json, true))

@@ -55,7 +55,9 @@ support::Result<nlohmann::json, NetErrorKind> read_json_reply(HttpResponse respo
     return support::fail(NetErrorKind::unavailable);
   if (!response.body_complete) return support::fail(NetErrorKind::bad_reply);
   const std::string& body = response.body;
-  if (body.starts_with("\xEF\xBB\xBF")) return support::fail(NetErrorKind::bad_reply);
+  // The parser would skip a byte-order mark and stop at a NUL byte as if the text ended.
+  if (body.starts_with("\xEF\xBB\xBF") || body.find('\0') != std::string::npos)
+    return support::fail(NetErrorKind::bad_reply);
   DepthSax depth;
   if (!nlohmann::json::sax_parse(body, &depth)) return support::fail(NetErrorKind::bad_reply);
   nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
