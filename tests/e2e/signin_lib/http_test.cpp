@@ -350,8 +350,8 @@ std::string write_ca_dir(const std::string& dir) {
 
 TEST(SigninHttp, TrustComesFromTheCertificateVariables) {
   ASSERT_NE(std::getenv("ZELTO_TEST_CA"), nullptr);
-  char scratch[] = "/tmp/signin-ca-XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
+  std::string scratch = (std::filesystem::temp_directory_path() / "signin-ca-XXXXXX").string();
+  ASSERT_NE(mkdtemp(scratch.data()), nullptr);
   const std::string other_ca = write_other_ca(scratch);
   const std::string ca_dir = write_ca_dir(scratch);
   struct Case {
