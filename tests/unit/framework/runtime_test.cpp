@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -11,29 +12,34 @@
 namespace {
 
 TEST(Runtime, SpawnedTasksRunOffTheCallingThreadEvenWhenOthersBlock) {
-  std::mutex lock;
-  std::condition_variable changed;
-  int done = 0;
-  bool release = false;
+  // Shared with the tasks, which may still be leaving their wait when the test ends.
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable changed;
+    int done = 0;
+    bool release = false;
+    std::atomic<bool> off_caller{true};
+  };
+  auto shared = std::make_shared<Shared>();
   const auto caller = std::this_thread::get_id();
-  std::atomic<bool> off_caller{true};
   // More blocked tasks than the pool starts with: the pool must grow to run the last one.
   for (int i = 0; i < 12; ++i) {
-    shell::runtime::spawn([&] {
-      if (std::this_thread::get_id() == caller) off_caller = false;
-      std::unique_lock<std::mutex> hold(lock);
-      ++done;
-      changed.notify_all();
-      changed.wait(hold, [&] { return release; });
+    shell::runtime::spawn([shared, caller] {
+      if (std::this_thread::get_id() == caller) shared->off_caller = false;
+      std::unique_lock<std::mutex> hold(shared->lock);
+      ++shared->done;
+      shared->changed.notify_all();
+      shared->changed.wait(hold, [&] { return shared->release; });
     });
   }
   {
-    std::unique_lock<std::mutex> hold(lock);
-    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(10), [&] { return done == 12; }));
-    release = true;
-    changed.notify_all();
+    std::unique_lock<std::mutex> hold(shared->lock);
+    ASSERT_TRUE(shared->changed.wait_for(hold, std::chrono::seconds(10),
+                                         [&] { return shared->done == 12; }));
+    shared->release = true;
+    shared->changed.notify_all();
   }
-  EXPECT_TRUE(off_caller);
+  EXPECT_TRUE(shared->off_caller);
 }
 
 TEST(Runtime, BlockingJoinGivesTheValueOrTaskFailed) {
