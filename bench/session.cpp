@@ -14,21 +14,6 @@ namespace {
 
 constexpr const char* kPath = "/app/ambrel";
 
-std::vector<pid_t> children_of(pid_t pid) {
-  std::vector<pid_t> out;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return out;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream list(tasks + "/" + entry->d_name + "/children");
-    pid_t child = 0;
-    while (list >> child) out.push_back(child);
-  }
-  closedir(dir);
-  return out;
-}
-
 }  // namespace
 
 const char* side_name(Side side) {
@@ -124,7 +109,7 @@ long resident_kib(pid_t pid) {
 
 long tree_resident_kib(pid_t pid) {
   long sum = resident_kib(pid);
-  for (pid_t child : children_of(pid)) sum += tree_resident_kib(child);
+  for (pid_t child : fixtures::child_pids(pid)) sum += tree_resident_kib(child);
   return sum;
 }
 

@@ -20,10 +20,10 @@ struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
-  bool with_global_page_api = true;       // publish the page API as a global in every top frame
-  bool app_id_from_identifier = false;    // off: the GTK application has no id
+  bool with_global_page_api = true;     // publish the page API as a global in every top frame
+  bool app_id_from_identifier = false;  // off: the GTK application has no id
   bool freeze_prototype = false;
-  std::vector<std::string> icon_files;    // packaging only
+  std::vector<std::string> icon_files;  // packaging only
 };
 
 struct PackageIdentity {

@@ -12,21 +12,6 @@ std::string app_host() {
   return settings::kAppHost;
 }
 
-std::vector<pid_t> child_pids(pid_t pid) {
-  std::vector<pid_t> out;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return out;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream children(tasks + "/" + entry->d_name + "/children");
-    pid_t child = 0;
-    while (children >> child) out.push_back(child);
-  }
-  closedir(dir);
-  return out;
-}
-
 std::string panel_url(const std::string& path_and_query) {
   return "https://" + app_host() + path_and_query;
 }

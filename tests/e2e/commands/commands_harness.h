@@ -28,7 +28,7 @@ struct Outcome {
 std::string app_host();
 
 // The direct children of pid, from every thread of it.
-std::vector<pid_t> child_pids(pid_t pid);
+using fixtures::child_pids;
 std::string panel_url(const std::string& path_and_query);  // https://<app host><path>
 std::string builtin_address();
 

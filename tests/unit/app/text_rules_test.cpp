@@ -22,7 +22,10 @@ TEST(ScriptText, QuotesEveryCharacterClassAsItsRowSays) {
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
       {"a\\b", "\"a\\\\b\""},
       {std::string("a\0b", 3), "\"a\\0b\""},
-      {std::string("a\0" "1", 3), "\"a\\u{0}1\""},  // not the octal escape \01
+      {std::string("a\0"
+                   "1",
+                   3),
+       "\"a\\u{0}1\""},  // not the octal escape \01
       {"\t\n\r", "\"\\t\\n\\r\""},
       {"it's ok", "\"it's ok\""},
       {"\x01", "\"\\u{1}\""},
