@@ -1,6 +1,5 @@
 #include "bench/session.h"
 
-#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
