@@ -96,6 +96,25 @@ void connect_script_messages(WebKitUserContentManager* manager,
 void respond_to_scheme_request(WebKitURISchemeRequest* request, guint status, const char* type,
                                std::string_view body, SoupMessageHeaders* headers = nullptr);
 
+// The head of a request on the private scheme, once it passed its checks.
+struct RequestHead {
+  std::string name;    // the command, percent-decoded
+  bool bytes = false;  // a raw byte payload; else JSON
+};
+// Why a request is refused: an HTTP status with its message; status 0 is a wrong invoke key,
+// which is dropped unanswered.
+struct RequestRefusal {
+  unsigned status = 0;
+  std::string message;
+};
+// Origin, invoke key, method, command name (the path after its "/") and content type, checked
+// in that order.
+support::Result<RequestHead, RequestRefusal> read_request_head(std::string_view origin,
+                                                               std::string_view key,
+                                                               std::string_view method,
+                                                               std::string_view path,
+                                                               std::string_view content_type);
+
 // Parsing of request bodies.
 inline constexpr size_t kMaxBodyBytes = 64u * 1024u * 1024u;
 inline constexpr size_t kMaxJsonDepth = 512;

@@ -1,9 +1,6 @@
 // Carrier 1: POST requests on the private request scheme.
 #include <libsoup/soup.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "framework/internal.h"
 #include "framework/ipc/pending.h"
 
@@ -50,21 +47,6 @@ void finish_error(PendingRequest& pending, guint status, const std::string& orig
 std::string header(SoupMessageHeaders* headers, const char* name) {
   const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
   return value ? value : "";
-}
-
-// An Origin the access rule can judge: a serialised origin, never the opaque "null".
-bool valid_origin(const std::string& origin) {
-  return !origin.empty() && origin != "null" && origin.find("://") != std::string::npos;
-}
-
-std::string media_type(std::string value) {
-  value = value.substr(0, value.find(';'));
-  auto space = [](unsigned char c) { return std::isspace(c); };
-  value.erase(value.begin(), std::find_if_not(value.begin(), value.end(), space));
-  value.erase(std::find_if_not(value.rbegin(), value.rend(), space).base(), value.end());
-  std::transform(value.begin(), value.end(), value.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return value;
 }
 
 void run_call(std::unique_ptr<SchemeCall> call) {
@@ -122,17 +104,20 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   }
 
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  std::string origin = header(headers, "Origin");
-  if (!valid_origin(origin)) {
-    return finish_error(*pending, 403, "", "the request has no valid Origin");
-  }
-  if (!invoke_key_matches(header(headers, "Shell-Invoke-Key"))) {
-    report_key_mismatch();
-    return;  // unanswered: the pending request is parked with its window
-  }
+  const std::string origin = header(headers, "Origin");
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (!method || std::string_view(method) != "POST") {
-    return finish_error(*pending, 405, origin, "the command channel takes POST requests only");
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto head = read_request_head(origin, header(headers, "Shell-Invoke-Key"), method ? method : "",
+                                path ? path : "", header(headers, "Content-Type"));
+  if (!head.ok()) {
+    const RequestRefusal& refusal = head.error();
+    if (refusal.status == 0) {
+      report_key_mismatch();
+      return;  // unanswered: the pending request is parked with its window
+    }
+    // Without a valid Origin there is nobody to allow the answer to.
+    return finish_error(*pending, refusal.status, refusal.status == 403 ? "" : origin,
+                        refusal.message);
   }
 
   auto call = std::make_unique<SchemeCall>();
@@ -140,23 +125,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   call->window = window;
   call->pending = pending;
   call->origin = origin;
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  char* name = path && *path == '/' ? g_uri_unescape_string(path + 1, nullptr) : nullptr;
-  if (!name || !*name) {
-    g_free(name);
-    return finish_error(*pending, 400, origin, "the request names no command");
-  }
-  call->name = name;
-  g_free(name);
-
-  std::string type = media_type(header(headers, "Content-Type"));
-  if (type == "application/octet-stream") {
-    call->bytes = true;
-  } else if (type != "application/json") {
-    return finish_error(*pending, 415, origin,
-                        "unsupported content type `" + type +
-                            "`: use application/json or application/octet-stream");
-  }
+  call->name = std::move(head->name);
+  call->bytes = head->bytes;
   call->body = webkit_uri_scheme_request_get_http_body(request);
   if (!call->body) return run_call(std::move(call));
   GInputStream* stream = call->body;

@@ -1,5 +1,5 @@
 # name and the libraries its program links; register.cmake runs the same names.
-set(ZELTO_FUZZ_TARGETS url url_pattern update_base64 shared_record json_reply next_path script_text request_body)
+set(ZELTO_FUZZ_TARGETS url url_pattern update_base64 shared_record json_reply next_path script_text request_body request_head)
 if(COMMAND zelto_fuzz_target)
   pkg_check_modules(GLIB_FUZZ REQUIRED IMPORTED_TARGET glib-2.0)
   zelto_fuzz_target(url support_url)
@@ -14,4 +14,5 @@ if(COMMAND zelto_fuzz_target)
   target_sources(fuzz_script_text PRIVATE ${CMAKE_SOURCE_DIR}/src/main/quote_script_text.cpp
     ${CMAKE_SOURCE_DIR}/src/main/unicode_text.cpp)
   zelto_fuzz_target(request_body shell_framework)
+  zelto_fuzz_target(request_head shell_framework)
 endif()
