@@ -1,6 +1,5 @@
 #include "bench/session.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -18,8 +18,8 @@ struct Rgba {
   double r, g, b, a;
 };
 
-constexpr double kUnits = 32.0;    // the drawing's own coordinate space
-constexpr double kCorner = 7.0;    // corner radius of the rounded square
+constexpr double kUnits = 32.0;  // the drawing's own coordinate space
+constexpr double kCorner = 7.0;  // corner radius of the rounded square
 constexpr double kPi = 3.14159265358979323846;
 
 const Rgba kPaleTop{253, 226, 234, 255};
@@ -110,8 +110,8 @@ void chunk(std::string& out, const char* type, const std::string& data) {
   put32(out, static_cast<uint32_t>(data.size()));
   std::string body = std::string(type, 4) + data;
   out += body;
-  put32(out, static_cast<uint32_t>(
-                 crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+  put32(out,
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
 }
 
 std::string png(int size) {
@@ -204,11 +204,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "package" && argc == 3) {
     std::string dir = argv[2];
-    bool ok = write_file(dir + "/32x32.png", png(32)) &&
-              write_file(dir + "/128x128.png", png(128)) &&
-              write_file(dir + "/128x128@2x.png", png(256)) &&
-              write_file(dir + "/icon.png", png(512)) &&
-              write_file(dir + "/icon.ico", ico({32, 128, 256}));
+    bool ok =
+        write_file(dir + "/32x32.png", png(32)) && write_file(dir + "/128x128.png", png(128)) &&
+        write_file(dir + "/128x128@2x.png", png(256)) && write_file(dir + "/icon.png", png(512)) &&
+        write_file(dir + "/icon.ico", ico({32, 128, 256}));
     return ok ? 0 : 1;
   }
   std::fprintf(stderr, "usage: draw_icon pixels OUT.cpp | draw_icon package FOLDER\n");

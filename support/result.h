@@ -20,7 +20,9 @@ template <class E>
 Failure<std::decay_t<E>> fail(E&& error) {
   return Failure<std::decay_t<E>>{std::forward<E>(error)};
 }
-inline Failure<std::string> fail(const char* error) { return Failure<std::string>{error}; }
+inline Failure<std::string> fail(const char* error) {
+  return Failure<std::string>{error};
+}
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
@@ -66,6 +68,8 @@ class [[nodiscard]] Result {
 using Unit = std::monostate;
 template <class E = std::string>
 using Status = Result<Unit, E>;
-inline Status<> ok_status() { return Unit{}; }
+inline Status<> ok_status() {
+  return Unit{};
+}
 
 }  // namespace support
