@@ -8,6 +8,7 @@
 #include "desktop-shell/shared-signin/src/url/url.h"
 #include "keyring.h"
 #include "test_server.h"
+#include "tests/fixtures/sandbox_env.h"
 
 namespace shared_signin {
 namespace {
@@ -38,10 +39,7 @@ void store_valid_record() {
   ASSERT_TRUE(vault_write(vault_names(), shared_record_json(*record)));
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using fixtures::read_file;
 
 bool exists(const std::string& path) {
   struct stat st;
